@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <stdexcept>
+
+namespace tellura {
+
+/// Raised by LoadPicture and SavePicture. what() and message() carry a sentence a user understands that names
+/// the file and the reason, e.g. "Cannot open “cat.jpg”: the file is not a picture (BMP, GIF, JPEG or PNG)."
+class PictureError : public std::runtime_error {
+public:
+    PictureError(const QString& path, const QString& message);
+    const QString& path() const { return m_path; }
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_path;
+    QString m_message;
+};
+
+/// Decodes a BMP (also RLE-compressed), GIF (first frame), JPEG (EXIF orientation applied) or PNG file, choosing the
+/// decoder by content, not by name. The result is in QImage::Format_ARGB32_Premultiplied, or Format_RGB32 when the
+/// file has no transparency.
+///
+/// `coverAtLeast`, when valid, lets the decoder produce a smaller picture as long as it is still at least that size
+/// in both directions (a JPEG is then decoded directly at a reduced DCT scale); the caller is about to squeeze the
+/// picture to that size anyway. An invalid size decodes at full size.
+///
+/// Throws PictureError for a file that is missing, unreadable, empty, truncated, not a picture, a folder, or whose
+/// header claims more pixels than a real picture has. Never allocates without bound.
+QImage LoadPicture(const QString& path, QSize coverAtLeast = QSize());
+
+/// How SavePicture writes the bitmap.
+enum class BitmapDepth {
+    /// 8 bits per pixel with a full 256-entry colour table, entry 0 pure yellow: what the object tool writes and
+    /// reads. Exact when the picture has at most 255 colours besides pure yellow; reduced by libimagequant otherwise
+    /// (pure yellow stays exact and no other pixel becomes pure yellow).
+    Indexed8,
+    /// Uncompressed 24 bits per pixel, always exact.
+    Rgb24,
+};
+
+/// Encodes `picture` as an uncompressed Windows bitmap (BITMAPINFOHEADER, BI_RGB, bottom-up rows padded to 4 bytes).
+QByteArray encodeBitmap(const QImage& picture, BitmapDepth depth = BitmapDepth::Indexed8);
+
+/// Writes `picture` to `path` as a Windows bitmap, replacing a file of that name atomically: the whole file is
+/// written to a temporary file in the same folder and renamed over the target only when complete. Throws
+/// PictureError when the path cannot be written; then any file already at `path` is unchanged and no temporary file
+/// is left behind.
+void SavePicture(const QImage& picture, const QString& path, BitmapDepth depth = BitmapDepth::Indexed8);
+
+} // namespace tellura

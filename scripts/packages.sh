@@ -1,0 +1,42 @@
+# Debian 12 packages the build and the tests need, and a function that installs the missing ones.
+# Sourced by ./run and ./check.
+
+# Building the program.
+TELLURA_BUILD_PACKAGES=(
+    g++ cmake ninja-build pkg-config
+    qt6-base-dev qt6-base-dev-tools libgl-dev libimagequant-dev
+    qt6-image-formats-plugins qt6-gtk-platformtheme
+    fonts-dejavu-core fonts-liberation
+)
+# Running the tests and the benchmarks: a real X server for the end-to-end test and the tools that drive it, and
+# other programs that must read our bitmaps back.
+TELLURA_TEST_PACKAGES=(
+    xvfb xauth xdotool x11-utils imagemagick python3-pil libjpeg-turbo-progs libbenchmark-dev
+)
+
+tellura_missing_packages() {
+    local pkg missing=()
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+    printf '%s\n' "${missing[@]}"
+}
+
+# Installs the missing packages with apt-get when run as root; otherwise prints the exact command and fails.
+tellura_install_packages() {
+    local missing
+    mapfile -t missing < <(tellura_missing_packages "$@" | sed '/^$/d')
+    [ "${#missing[@]}" -eq 0 ] && return 0
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "Installing: ${missing[*]}"
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -q
+        apt-get install -y -q --no-install-recommends "${missing[@]}"
+    else
+        echo "These packages are missing. Install them with:" >&2
+        echo "    sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+        return 1
+    fi
+}

@@ -1,0 +1,9 @@
+#include "Forms.h"
+
+namespace tellura::Forms {
+
+void registerAllForms()
+{
+}
+
+} // namespace tellura::Forms

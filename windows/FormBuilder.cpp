@@ -1,0 +1,144 @@
+#include "FormBuilder.h"
+
+#include "PictureBox.h"
+
+#include <QButtonGroup>
+#include <QFont>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace tellura {
+
+namespace {
+
+const QColor kLightGrey(192, 192, 192);
+
+QString text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+
+// Controls sit on the light-grey screen of the background picture and share its colour.
+void applyFormStyle(QWidget* widget, FontStyle font)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, kLightGrey);
+    palette.setColor(QPalette::Button, kLightGrey);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::ButtonText, Qt::black);
+    widget->setPalette(palette);
+    widget->setFont(formFont(font));
+}
+
+QWidget* makeLine(QWidget* parent, const ControlSpec& spec)
+{
+    // A 2-pixel black line centred on the given coordinate, as a line control of that width draws it.
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::NoFrame);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    line->setPalette(palette);
+    const int x = twipsToPixels(spec.left);
+    const int y = twipsToPixels(spec.top);
+    if (spec.kind == ControlKind::HorizontalLine)
+        line->setGeometry(x, y - 1, twipsToPixels(spec.width) + 1, 2);
+    else
+        line->setGeometry(x - 1, y, 2, twipsToPixels(spec.height) + 1);
+    return line;
+}
+
+QWidget* makeControl(QWidget* parent, const ControlSpec& spec)
+{
+    switch (spec.kind) {
+    case ControlKind::Label: {
+        auto* label = new QLabel(text(spec.caption), parent);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setTextFormat(Qt::PlainText);
+        label->setAutoFillBackground(true);
+        return label;
+    }
+    case ControlKind::OptionButton: {
+        auto* option = new QRadioButton(text(spec.caption), parent);
+        option->setAutoFillBackground(true);
+        return option;
+    }
+    case ControlKind::CommandButton:
+        return new QPushButton(text(spec.caption), parent);
+    case ControlKind::Frame: {
+        auto* frame = new QGroupBox(text(spec.caption), parent);
+        frame->setAutoFillBackground(true);
+        return frame;
+    }
+    case ControlKind::PictureBox:
+    case ControlKind::PictureImage:
+        return new PictureBox(spec.kind == ControlKind::PictureBox, parent);
+    case ControlKind::HorizontalLine:
+    case ControlKind::VerticalLine:
+        return makeLine(parent, spec);
+    case ControlKind::TextBox: {
+        auto* box = new QPlainTextEdit(parent);
+        box->setReadOnly(true);
+        box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box->setLineWrapMode(QPlainTextEdit::NoWrap);
+        box->setPlainText(text(spec.caption));
+        return box;
+    }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QFont formFont(FontStyle style)
+{
+    QFont font;
+    if (style == FontStyle::Title) {
+        font.setFamilies({QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"), QStringLiteral("DejaVu Sans")});
+        font.setStyleHint(QFont::SansSerif);
+        font.setPixelSize(52); // 39 point at 96 dots per inch
+        font.setBold(true);
+        return font;
+    }
+    // "MS Sans Serif" exists on Windows only; the next names are sans-serifs of close width.
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11); // 8.25 point at 96 dots per inch
+    font.setBold(style == FontStyle::DialogBold);
+    return font;
+}
+
+QButtonGroup* buildForm(QWidget* window, std::span<const ControlSpec> table)
+{
+    QButtonGroup* options = nullptr;
+    for (const ControlSpec& spec : table) {
+        QWidget* parent = window;
+        if (!spec.parent.empty()) {
+            parent = window->findChild<QWidget*>(text(spec.parent));
+            Q_ASSERT_X(parent, "buildForm", "a control names a frame that is not built before it");
+        }
+        QWidget* control = makeControl(parent, spec);
+        if (!spec.name.empty())
+            control->setObjectName(text(spec.name));
+        if (spec.kind != ControlKind::HorizontalLine && spec.kind != ControlKind::VerticalLine) {
+            applyFormStyle(control, spec.font);
+            control->setGeometry(twipsRect(spec.left, spec.top, spec.width, spec.height));
+        }
+        if (spec.kind == ControlKind::OptionButton) {
+            if (!options) {
+                options = new QButtonGroup(window);
+                options->setExclusive(true);
+            }
+            options->addButton(static_cast<QRadioButton*>(control));
+        }
+        control->show();
+    }
+    return options;
+}
+
+} // namespace tellura

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QRect>
+#include <span>
+#include <string_view>
+
+class QButtonGroup;
+class QFont;
+class QWidget;
+
+namespace tellura {
+
+/// 15 twips make one pixel at the usual 96 dots per inch. Every window position and size is given in twips and
+/// converted here, in one place.
+inline constexpr int kTwipsPerPixel = 15;
+constexpr int twipsToPixels(int twips) { return twips / kTwipsPerPixel; }
+constexpr QRect twipsRect(int left, int top, int width, int height)
+{
+    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
+}
+
+enum class ControlKind {
+    Label,          ///< one or more lines of static text, wrapped inside its box
+    OptionButton,   ///< a radio button; all option buttons of a window form one exclusive group
+    CommandButton,  ///< a push button
+    Frame,          ///< a titled frame; controls naming it as parent are placed relative to it
+    PictureBox,     ///< a picture box with a sunken 2-pixel border (PictureBox)
+    PictureImage,   ///< a borderless picture box (PictureBox without border)
+    HorizontalLine, ///< separator from (left, top) to (left + width, top); 2 pixels wide
+    VerticalLine,   ///< separator from (left, top) to (left, top + height); 2 pixels wide
+    TextBox,        ///< a multi-line, read-only text box with a vertical scroll bar (QPlainTextEdit)
+};
+
+enum class FontStyle {
+    Dialog,     ///< the default dialog font, "MS Sans Serif" 8.25 point or the closest sans-serif
+    DialogBold, ///< the same, bold
+    Title,      ///< "Comic Sans MS" 39 point bold, the main window's title
+};
+
+/// One control of a window, as the window's layout table gives it. Positions and sizes are in twips, relative to
+/// the client area, or to the frame named by `parent`.
+struct ControlSpec {
+    ControlKind kind;
+    std::string_view name;    ///< object name (`Command1`, `OptNewsLeft`, …); empty for anonymous labels and lines
+    std::string_view caption; ///< UTF-8 text, shown exactly as given
+    int left;
+    int top;
+    int width;
+    int height;
+    FontStyle font = FontStyle::Dialog;
+    std::string_view parent = {}; ///< object name of the Frame this control sits in, or empty
+};
+
+/// Creates the widgets of `table` as children of `window`, in table order, with their object names, captions,
+/// geometry, fonts and the common light-grey style. All option buttons go into one exclusive QButtonGroup, which is
+/// returned (it belongs to `window`; nullptr when the table has no option buttons).
+QButtonGroup* buildForm(QWidget* window, std::span<const ControlSpec> table);
+
+/// The fonts of the common window style.
+QFont formFont(FontStyle style);
+
+} // namespace tellura

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QFrame>
+#include <QImage>
+
+namespace tellura {
+
+/// Shows a picture unscaled from its top-left corner, inside an optional sunken 2-pixel border, on a background
+/// colour that shows only where the picture does not cover the box.
+class PictureBox : public QFrame {
+    Q_OBJECT
+public:
+    explicit PictureBox(bool border, QWidget* parent = nullptr);
+
+    void setImage(const QImage& image);
+    const QImage& image() const { return m_image; }
+    void setBackgroundColour(const QColor& colour);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage m_image;
+    QColor m_background{192, 192, 192};
+};
+
+} // namespace tellura
