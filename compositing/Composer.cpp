@@ -1,0 +1,42 @@
+#include "Composer.h"
+
+#include "Composition.h"
+#include "PictureFiles.h"
+#include "PictureSurface.h"
+
+#include <optional>
+#include <stdexcept>
+
+namespace tellura {
+
+QImage builtInPicture(std::string_view resourcePath) {
+    return LoadPicture(QString::fromUtf8(resourcePath.data(), qsizetype(resourcePath.size())));
+}
+
+QImage composeSprite(const EditorConfig& config, const SaveTarget& row, const QString& picturePath,
+                     const QImage* spriteTemplate) {
+    if (spriteTemplate != nullptr && spriteTemplate->size() != kSpriteSize)
+        throw std::invalid_argument("a template sprite must be 136 x 384 pixels");
+
+    PictureSurface screenImage(builtInPicture(config.screenImageResource));
+    if (!picturePath.isEmpty()) {
+        const QImage picture = LoadPicture(picturePath, QSize(screenImage.width(), screenImage.height()));
+        screenImage.PaintPicture(picture, 0, 0, screenImage.ScaleWidth(), screenImage.ScaleHeight());
+    }
+
+    const auto canvasFor = [&](const TileConfig& tile) {
+        if (spriteTemplate != nullptr && tile.side == row.tile)
+            return PictureSurface(*spriteTemplate);
+        return PictureSurface(builtInPicture(tile.templateResource));
+    };
+    // Every tile is composed, as "Change Screen" does, even though only the row's canvas is returned.
+    PictureSurface leftCanvas = canvasFor(config.tiles.front());
+    std::optional<PictureSurface> rightCanvas;
+    if (config.isTwoTile())
+        rightCanvas = canvasFor(config.tiles.back());
+    changeScreen(config, screenImage, leftCanvas, rightCanvas ? &*rightCanvas : nullptr);
+
+    return row.tile == TileSide::Right && rightCanvas ? rightCanvas->Image() : leftCanvas.Image();
+}
+
+} // namespace tellura

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Catalogue.h"
+
+#include <QImage>
+#include <QString>
+
+namespace tellura {
+
+/// The finished sprite of one save-table row, made exactly as the screen editor makes it: the default screen image
+/// becomes the screen-image box, the picture at `picturePath` (none when empty: the switched-off screen stays) is
+/// painted over the whole box, "Change Screen" transfers the box onto every tile's canvas, and the canvas of the
+/// row's tile is returned (Format_RGB32, kSpriteSize).
+///
+/// `spriteTemplate`, when given, replaces the built-in template of the row's tile (the sprite the user exported
+/// with the object tool); it must be kSpriteSize, otherwise std::invalid_argument is thrown.
+///
+/// Throws PictureError when the picture cannot be read.
+QImage composeSprite(const EditorConfig& config, const SaveTarget& row, const QString& picturePath = {},
+                     const QImage* spriteTemplate = nullptr);
+
+/// The built-in picture behind one of the catalogue's resource paths (a template sprite or a default screen image).
+/// Throws PictureError if the program was built without it.
+QImage builtInPicture(std::string_view resourcePath);
+
+} // namespace tellura

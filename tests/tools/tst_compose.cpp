@@ -1,0 +1,453 @@
+#include "Catalogue.h"
+#include "Composer.h"
+#include "PictureFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace tellura;
+
+Q_DECLARE_METATYPE(tellura::Channel)
+Q_DECLARE_METATYPE(tellura::TileSide)
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run compose(const QStringList& arguments, const QString& workingDir) {
+    QProcess process;
+    process.setWorkingDirectory(workingDir);
+    process.start(QStringLiteral(TELLURA_COMPOSE), arguments);
+    if (!process.waitForFinished(60000))
+        qFatal("tellura-compose did not finish: %s", qPrintable(arguments.join(' ')));
+    Run run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Everything in a folder, hidden files included, so that a left-over temporary file shows.
+QStringList entries(const QString& dir) {
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QString televisionWord(TelevisionModel model) {
+    switch (model) {
+    case TelevisionModel::Expensive:
+        return "expensive";
+    case TelevisionModel::Cheap:
+        return "cheap";
+    case TelevisionModel::Moderate:
+        return "moderate";
+    case TelevisionModel::WallMount:
+        return "wall-mount";
+    }
+    return {};
+}
+
+QString tileWord(TileSide side) {
+    return side == TileSide::Left ? "left" : side == TileSide::Right ? "right" : "-";
+}
+
+QStringList argumentsFor(const EditorConfig& config, const SaveTarget& row) {
+    QStringList arguments{"--edition", config.edition == ExpansionMode::Base ? "base" : "superstar", "--television",
+                          televisionWord(config.model)};
+    if (row.tile != TileSide::Only)
+        arguments << "--tile" << tileWord(row.tile);
+    arguments << "--channel" << channelCaption(row.channel).toLower();
+    return arguments;
+}
+
+// A colourful picture of a shape unlike any screen's, so squeezing, shearing and placing all show in the sprite.
+QImage photoFixture() {
+    QImage image(240, 130, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x, (y * 2) & 0xff, ((x / 16 + y / 16) % 2) * 200 + 30));
+    return image;
+}
+
+// A sprite as the object tool exports it: 8 bits per pixel, RLE-compressed, yellow around a simple set.
+QByteArray rle8Bitmap(int width, int height) {
+    const QList<QRgb> palette{qRgb(255, 255, 0), qRgb(40, 40, 48), qRgb(20, 60, 140), qRgb(200, 200, 210)};
+    const auto indexAt = [&](int x, int y) -> quint8 {
+        if (x < 20 || x > width - 20 || y < height / 2 || y > height - 30)
+            return 0;
+        if (x < 26 || x > width - 26 || y < height / 2 + 6)
+            return 3;
+        return (x / 4 + y / 3) % 2 == 0 ? 1 : 2;
+    };
+    QByteArray pixels;
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width;) {
+            const quint8 index = indexAt(x, y);
+            int run = 1;
+            while (x + run < width && run < 255 && indexAt(x + run, y) == index)
+                ++run;
+            pixels.append(char(run)).append(char(index));
+            x += run;
+        }
+        pixels.append(char(0)).append(char(y == 0 ? 1 : 0)); // end of line, end of bitmap after the top row
+    }
+    const auto le32 = [](QByteArray& out, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            out.append(char((v >> (8 * i)) & 0xff));
+    };
+    const auto le16 = [](QByteArray& out, quint16 v) { out.append(char(v & 0xff)).append(char(v >> 8)); };
+    const quint32 offset = 14 + 40 + 256 * 4;
+    QByteArray bmp("BM");
+    le32(bmp, offset + quint32(pixels.size()));
+    le32(bmp, 0);
+    le32(bmp, offset);
+    le32(bmp, 40);
+    le32(bmp, quint32(width));
+    le32(bmp, quint32(height));
+    le16(bmp, 1);
+    le16(bmp, 8);
+    le32(bmp, 1); // BI_RLE8
+    le32(bmp, quint32(pixels.size()));
+    le32(bmp, 2835);
+    le32(bmp, 2835);
+    le32(bmp, 256);
+    le32(bmp, 0);
+    for (int i = 0; i < 256; ++i) {
+        const QRgb c = i < palette.size() ? palette[i] : qRgb(0, 0, 0);
+        bmp.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append(char(0));
+    }
+    return bmp + pixels;
+}
+
+const SaveTarget& rowOf(const char* window, Channel channel, TileSide side) {
+    const EditorConfig* config = findEditorConfig(window);
+    const SaveTarget* row = config != nullptr ? config->saveTarget(channel, side) : nullptr;
+    if (row == nullptr)
+        qFatal("no row in %s", window);
+    return *row;
+}
+
+} // namespace
+
+class TestCompose : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void everyRowAsTheEditorMakesIt_data();
+    void everyRowAsTheEditorMakesIt();
+    void depth24IsExact_data();
+    void depth24IsExact();
+    void ownTemplate_data();
+    void ownTemplate();
+    void usageErrors_data();
+    void usageErrors();
+    void unreadableInput_data();
+    void unreadableInput();
+    void unwritableOutput_data();
+    void unwritableOutput();
+    void listsEveryRow();
+    void help();
+
+private:
+    QTemporaryDir m_fixtures;
+    QString m_picture;
+    QScopedPointer<QTemporaryDir> m_out;
+};
+
+void TestCompose::initTestCase() {
+    QVERIFY(m_fixtures.isValid());
+    m_picture = m_fixtures.filePath("photo.png");
+    QVERIFY(photoFixture().save(m_picture, "PNG"));
+    QVERIFY(writeAll(m_fixtures.filePath("exported.bmp"), rle8Bitmap(kSpriteSize.width(), kSpriteSize.height())));
+    QVERIFY(writeAll(m_fixtures.filePath("small.bmp"), rle8Bitmap(100, 100)));
+    QVERIFY(writeAll(m_fixtures.filePath("notes.jpg"), "shopping list: milk, eggs\n"));
+}
+
+void TestCompose::init() {
+    m_out.reset(new QTemporaryDir);
+    QVERIFY(m_out->isValid());
+}
+
+void TestCompose::everyRowAsTheEditorMakesIt_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("position");
+    for (const EditorConfig& config : allEditorConfigs()) {
+        for (std::size_t i = 0; i < config.saveTable.size(); ++i) {
+            QTest::addRow("%s %s", config.windowName.data(), config.saveTable[i].optionName.data())
+                << qs(config.windowName) << int(i);
+        }
+    }
+}
+
+void TestCompose::everyRowAsTheEditorMakesIt() {
+    QFETCH(QString, window);
+    QFETCH(int, position);
+    const EditorConfig& config = *findEditorConfig(window.toStdString());
+    const SaveTarget& row = config.saveTable[std::size_t(position)];
+
+    const Run run = compose(argumentsFor(config, row) << "--output-dir" << m_out->path() << m_picture, m_out->path());
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    const QString written = m_out->filePath(qs(row.defaultFileName));
+    QCOMPARE(run.out, written + '\n');
+    QCOMPARE(entries(m_out->path()), QStringList{qs(row.defaultFileName)});
+
+    const QImage expected = composeSprite(config, row, m_picture);
+    QCOMPARE(expected.size(), kSpriteSize);
+    QVERIFY(readAll(written) == encodeBitmap(expected, BitmapDepth::Indexed8));
+}
+
+void TestCompose::depth24IsExact_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<Channel>("channel");
+    QTest::addColumn<TileSide>("tile");
+    QTest::addColumn<bool>("withPicture");
+
+    QTest::newRow("wall mount right news") << "SS_Form6" << Channel::News << TileSide::Right << true;
+    QTest::newRow("base moderate romance") << "TS_Form5" << Channel::Romance << TileSide::Only << true;
+    QTest::newRow("no picture: the switched-off screen") << "TS_Form4" << Channel::Action << TileSide::Only << false;
+}
+
+void TestCompose::depth24IsExact() {
+    QFETCH(QString, window);
+    QFETCH(Channel, channel);
+    QFETCH(TileSide, tile);
+    QFETCH(bool, withPicture);
+    const EditorConfig& config = *findEditorConfig(window.toStdString());
+    const SaveTarget& row = rowOf(config.windowName.data(), channel, tile);
+
+    QStringList arguments = argumentsFor(config, row) << "--depth"
+                                                      << "24";
+    if (withPicture)
+        arguments << m_picture;
+    // Relative to the working folder, which is where the sprite goes without --output-dir.
+    const QString written = m_out->filePath(qs(row.defaultFileName));
+    QVERIFY(writeAll(written, "an older sprite, replaced"));
+    const Run run = compose(arguments, m_out->path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, written + '\n');
+
+    const QImage expected = composeSprite(config, row, withPicture ? m_picture : QString());
+    QVERIFY(readAll(written) == encodeBitmap(expected, BitmapDepth::Rgb24));
+    const QImage back(written);
+    QCOMPARE(back.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
+    if (!withPicture) // the default screen image really is on the sprite: it differs from the bare template
+        QVERIFY(expected !=
+                builtInPicture(config.tiles.front().templateResource).convertToFormat(QImage::Format_RGB32));
+}
+
+void TestCompose::ownTemplate_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<Channel>("channel");
+    QTest::addColumn<TileSide>("tile");
+
+    QTest::newRow("one-tile cheap") << "SS_Form4" << Channel::Sports << TileSide::Only;
+    QTest::newRow("right tile of the expensive set") << "TS_Form3" << Channel::Horror << TileSide::Right;
+}
+
+void TestCompose::ownTemplate() {
+    QFETCH(QString, window);
+    QFETCH(Channel, channel);
+    QFETCH(TileSide, tile);
+    const EditorConfig& config = *findEditorConfig(window.toStdString());
+    const SaveTarget& row = rowOf(config.windowName.data(), channel, tile);
+    const QString exported = m_fixtures.filePath("exported.bmp");
+
+    const Run run = compose(argumentsFor(config, row) << "--template" << exported << "--depth"
+                                                      << "24"
+                                                      << "--output-dir" << m_out->path() << m_picture,
+                            m_fixtures.path());
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+
+    const QImage spriteTemplate = LoadPicture(exported);
+    QCOMPARE(spriteTemplate.size(), kSpriteSize);
+    QCOMPARE(QColor(spriteTemplate.pixel(0, 0)), QColor(255, 255, 0)); // the RLE sprite decoded as drawn
+    QCOMPARE(QColor(spriteTemplate.pixel(21, 300)), QColor(200, 200, 210));
+    const QImage expected = composeSprite(config, row, m_picture, &spriteTemplate);
+    QCOMPARE(QImage(m_out->filePath(qs(row.defaultFileName))).convertToFormat(QImage::Format_RGB32),
+             expected.convertToFormat(QImage::Format_RGB32));
+}
+
+void TestCompose::usageErrors_data() {
+    QTest::addColumn<QStringList>("arguments");
+
+    const QStringList cheap{"--television", "cheap", "--channel", "action"};
+    QTest::newRow("nothing") << QStringList();
+    QTest::newRow("no television") << QStringList{"--channel", "action"};
+    QTest::newRow("no channel") << QStringList{"--television", "cheap"};
+    QTest::newRow("unknown option") << (QStringList(cheap) << "--colour"
+                                                           << "red");
+    QTest::newRow("unknown television") << QStringList{"--television", "plasma", "--channel", "action"};
+    QTest::newRow("unknown channel") << QStringList{"--television", "cheap", "--channel", "weather"};
+    QTest::newRow("unknown edition") << (QStringList(cheap) << "--edition"
+                                                            << "hot-date");
+    QTest::newRow("base game has no wall mount")
+        << QStringList{"--television", "wall-mount", "--tile", "left", "--channel", "action"};
+    QTest::newRow("base game has no news") << QStringList{"--television", "cheap", "--channel", "news"};
+    QTest::newRow("two-tile set without --tile") << QStringList{"--television", "expensive", "--channel", "action"};
+    QTest::newRow("one-tile set with --tile") << (QStringList(cheap) << "--tile"
+                                                                     << "left");
+    QTest::newRow("tile neither left nor right")
+        << QStringList{"--television", "expensive", "--tile", "middle", "--channel", "action"};
+    QTest::newRow("depth 16") << (QStringList(cheap) << "--depth"
+                                                     << "16");
+    QTest::newRow("option without its value") << (QStringList(cheap) << "--depth");
+    QTest::newRow("option given twice") << (QStringList(cheap) << "--channel"
+                                                               << "horror");
+    QTest::newRow("two pictures") << (QStringList(cheap) << "a.png"
+                                                         << "b.png");
+    QTest::newRow("--list with a television") << QStringList{"--list", "--television", "cheap"};
+}
+
+void TestCompose::usageErrors() {
+    QFETCH(QStringList, arguments);
+    const Run run = compose(QStringList{"--output-dir", m_out->path()} + arguments, m_out->path());
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.out, QString());
+    QVERIFY2(run.err.startsWith("tellura-compose: ") && run.err.count('\n') == 1, qPrintable(run.err));
+    QCOMPARE(entries(m_out->path()), QStringList());
+}
+
+void TestCompose::unreadableInput_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("named");
+
+    const QStringList cheap{"--television", "cheap", "--channel", "action"};
+    QTest::newRow("missing picture") << (QStringList(cheap) << "no-such-photo.jpg") << "no-such-photo.jpg";
+    QTest::newRow("text file named .jpg") << (QStringList(cheap) << m_fixtures.filePath("notes.jpg")) << "notes.jpg";
+    QTest::newRow("picture is a folder") << (QStringList(cheap) << m_fixtures.path())
+                                         << QFileInfo(m_fixtures.path()).fileName();
+    QTest::newRow("missing template") << (QStringList(cheap) << "--template"
+                                                             << "gone.bmp")
+                                      << "gone.bmp";
+    QTest::newRow("template of the wrong size")
+        << (QStringList(cheap) << "--template" << m_fixtures.filePath("small.bmp")) << "small.bmp";
+}
+
+void TestCompose::unreadableInput() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, named);
+
+    // A sprite made earlier stays exactly as it was.
+    const QString earlier = m_out->filePath("action-screen_large_front_p.bmp");
+    QVERIFY(writeAll(earlier, "earlier sprite"));
+    const Run run = compose(QStringList(arguments) << "--output-dir" << m_out->path(), m_fixtures.path());
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QString());
+    QVERIFY2(run.err.count('\n') == 1 && run.err.contains(named), qPrintable(run.err));
+    QCOMPARE(readAll(earlier), QByteArray("earlier sprite"));
+    QCOMPARE(entries(m_out->path()), QStringList{"action-screen_large_front_p.bmp"});
+    if (QTest::currentDataTag() == QByteArray("template of the wrong size"))
+        QVERIFY2(run.err.contains("136"), qPrintable(run.err));
+}
+
+void TestCompose::unwritableOutput_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("named"); // what the message must name
+
+    const QString sprite = "News_large_front_p.bmp";
+    QTest::newRow("folder does not exist") << "missing"
+                                           << "not-yet";
+    QTest::newRow("output dir is a file") << "file"
+                                          << "a-file";
+    QTest::newRow("sprite's name is taken by a folder") << "folder" << sprite;
+    QTest::newRow("read-only folder keeps its old sprite") << "read-only" << sprite;
+}
+
+void TestCompose::unwritableOutput() {
+    QFETCH(QString, kind);
+    QFETCH(QString, named);
+    const QString name = "News_large_front_p.bmp";
+    QString outputDir = m_out->path();
+    if (kind == "missing") {
+        outputDir = m_out->filePath("not-yet");
+    } else if (kind == "file") {
+        outputDir = m_out->filePath("a-file");
+        QVERIFY(writeAll(outputDir, "x"));
+    } else if (kind == "folder") {
+        QVERIFY(QDir(outputDir).mkdir(name));
+    } else {
+        if (geteuid() == 0)
+            QSKIP("root may write into a read-only folder");
+        QVERIFY(writeAll(m_out->filePath(name), "earlier sprite"));
+        QVERIFY(QFile::setPermissions(outputDir, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const QStringList before = entries(m_out->path());
+
+    const Run run = compose(
+        {"--edition", "superstar", "--television", "cheap", "--channel", "news", "--output-dir", outputDir, m_picture},
+        m_fixtures.path());
+    QFile::setPermissions(m_out->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(run.exitCode, 3);
+    QCOMPARE(run.out, QString());
+    QVERIFY2(run.err.count('\n') == 1 && run.err.contains(named), qPrintable(run.err));
+    QCOMPARE(entries(m_out->path()), before);
+    if (kind == "folder")
+        QVERIFY(QFileInfo(m_out->filePath(name)).isDir());
+    if (kind == "read-only")
+        QCOMPARE(readAll(m_out->filePath(name)), QByteArray("earlier sprite"));
+}
+
+void TestCompose::listsEveryRow() {
+    const Run run = compose({"--list"}, m_out->path());
+    QCOMPARE(run.exitCode, 0);
+    QStringList lines = run.out.split('\n');
+    QCOMPARE(lines.takeLast(), QString());
+
+    QStringList expected;
+    for (const EditorConfig& config : allEditorConfigs()) {
+        for (const SaveTarget& row : config.saveTable) {
+            expected << QStringList{config.edition == ExpansionMode::Base ? "base" : "superstar",
+                                    televisionWord(config.model),
+                                    tileWord(row.tile),
+                                    channelCaption(row.channel).toLower(),
+                                    qs(row.defaultFileName),
+                                    qs(row.spriteNote)}
+                            .join('\t');
+        }
+    }
+    QCOMPARE(lines, expected);
+    // Both editions, with the names and notes users look for.
+    QVERIFY(lines.contains("base\tcheap\t-\taction\taction-screen_large_front_p.bmp\tsprite0200 "));
+    QVERIFY(lines.contains(
+        "superstar\twall-mount\tright\tsports\tright-Sports_large_front_p.bmp\tsprite2421, sprite2422, sprite2423"));
+    QCOMPARE(lines.size(), 4 + 4 + 8 + 8 + 8 + 16 + 16);
+    QCOMPARE(entries(m_out->path()), QStringList());
+}
+
+void TestCompose::help() {
+    const Run run = compose({"--help"}, m_out->path());
+    QCOMPARE(run.exitCode, 0);
+    for (const char* word : {"--edition", "--television", "--tile", "--channel", "--template", "--depth",
+                             "--output-dir", "--list", "PICTURE", "Exit status"})
+        QVERIFY2(run.out.contains(word), word);
+    QCOMPARE(entries(m_out->path()), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestCompose)
+#include "tst_compose.moc"

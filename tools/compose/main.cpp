@@ -1,0 +1,302 @@
+// tellura-compose: makes a television sprite without any window, with the same code as the screen editors.
+
+#include "Catalogue.h"
+#include "Composer.h"
+#include "PictureFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+#include <QTextStream>
+
+#include <cstdio>
+#include <optional>
+
+using namespace tellura;
+
+namespace {
+
+enum ExitCode { Success = 0, CannotRead = 1, WrongUsage = 2, CannotWrite = 3 };
+
+const char* const kHelp = R"(Usage:
+  tellura-compose [--edition base|superstar] --television expensive|cheap|moderate|wall-mount
+                  [--tile left|right] --channel action|horror|romance|cartoon|discovery|studio|news|sports
+                  [--template SPRITE.bmp] [--depth 8|24] [--output-dir DIR] [PICTURE]
+  tellura-compose --list
+  tellura-compose --help
+
+Puts PICTURE on the screen of a television of The Sims, exactly as the screen editors of Tellura! do, and saves
+the television's sprite under the file name that The Sims Transmogrifier gave it on export. Prints the path written.
+
+  --edition      base (the default) or superstar. Only Superstar has the wall-mount television and the channels
+                 discovery, studio, news and sports.
+  --television   the television to make the sprite of.
+  --tile         left or right: required for the two-tile televisions (expensive, wall-mount), refused for the others.
+  --channel      the channel whose sprite is made; it decides the file name.
+  --template     paint on this 136 x 384 bitmap (the sprite you exported, RLE-compressed or not) instead of the
+                 built-in sprite.
+  --depth        8 (the default: an 8-bit bitmap as the object tool writes) or 24 (an exact 24-bit bitmap).
+  --output-dir   the folder to save into (the current folder by default). A file of the same name is replaced.
+  PICTURE        a BMP, GIF, JPEG or PNG picture, squeezed to the screen. Without it the switched-off screen is used.
+  --list         print every television, tile and channel of both editions with its file name and sprite note.
+
+Exit status: 0 done, 1 the picture or template cannot be read, 2 wrong usage, 3 the sprite cannot be written.
+Nothing is written unless the whole sprite is.
+)";
+
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// The words the command line uses, in the catalogue's order.
+QString editionWord(ExpansionMode edition) {
+    return edition == ExpansionMode::Base ? "base" : "superstar";
+}
+
+QString televisionWord(TelevisionModel model) {
+    switch (model) {
+    case TelevisionModel::Expensive:
+        return "expensive";
+    case TelevisionModel::Cheap:
+        return "cheap";
+    case TelevisionModel::Moderate:
+        return "moderate";
+    case TelevisionModel::WallMount:
+        return "wall-mount";
+    }
+    return {};
+}
+
+QString tileWord(TileSide side) {
+    switch (side) {
+    case TileSide::Left:
+        return "left";
+    case TileSide::Right:
+        return "right";
+    case TileSide::Only:
+        return "-";
+    }
+    return {};
+}
+
+QString channelWord(Channel channel) {
+    return channelCaption(channel).toLower();
+}
+
+/// Raised for a command line that cannot be carried out; the message goes to stderr as it stands.
+struct UsageError {
+    QString message;
+};
+
+template <typename T>
+T parseWord(const QString& option, const QString& value, std::span<const T> all, QString (*word)(T)) {
+    QStringList allowed;
+    for (T candidate : all) {
+        if (word(candidate) == value)
+            return candidate;
+        allowed << word(candidate);
+    }
+    throw UsageError{QStringLiteral("--%1 must be one of %2, not “%3”.").arg(option, allowed.join(", "), value)};
+}
+
+struct Request {
+    const EditorConfig* config = nullptr;
+    const SaveTarget* row = nullptr;
+    QString picture;
+    QString spriteTemplate;
+    BitmapDepth depth = BitmapDepth::Indexed8;
+    QString outputDir;
+};
+
+struct Arguments {
+    QStringList positional;
+    QMap<QString, QString> values;
+    bool list = false;
+    bool help = false;
+};
+
+Arguments splitArguments(const QStringList& arguments) {
+    static const QStringList valued{"edition", "television", "tile", "channel", "template", "depth", "output-dir"};
+    Arguments split;
+    bool optionsEnded = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (optionsEnded || !argument.startsWith('-') || argument == "-") {
+            split.positional << argument;
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (argument == "--help" || argument == "-h") {
+            split.help = true;
+            continue;
+        }
+        if (argument == "--list") {
+            split.list = true;
+            continue;
+        }
+        QString name = argument.mid(2);
+        QString value;
+        bool hasValue = false;
+        if (const qsizetype equals = name.indexOf('='); equals >= 0) {
+            value = name.mid(equals + 1);
+            name = name.left(equals);
+            hasValue = true;
+        }
+        if (!argument.startsWith("--") || !valued.contains(name))
+            throw UsageError{QStringLiteral("unknown option “%1”.").arg(argument)};
+        if (!hasValue) {
+            if (i + 1 >= arguments.size())
+                throw UsageError{QStringLiteral("--%1 needs a value.").arg(name)};
+            value = arguments[++i];
+        }
+        if (split.values.contains(name))
+            throw UsageError{QStringLiteral("--%1 is given twice.").arg(name)};
+        split.values.insert(name, value);
+    }
+    return split;
+}
+
+Request parseRequest(const Arguments& args) {
+    static constexpr std::array editions{ExpansionMode::Base, ExpansionMode::Superstar};
+    static constexpr std::array tiles{TileSide::Left, TileSide::Right};
+    // Every television and channel is accepted here; the edition's own lists decide below.
+    const auto televisions = modelsFor(ExpansionMode::Superstar);
+    const auto channels = channelsFor(ExpansionMode::Superstar);
+
+    if (!args.values.contains("television"))
+        throw UsageError{"--television is required (expensive, cheap, moderate or wall-mount)."};
+    if (!args.values.contains("channel"))
+        throw UsageError{
+            "--channel is required (action, horror, romance, cartoon, discovery, studio, news or sports)."};
+    if (args.positional.size() > 1)
+        throw UsageError{QStringLiteral("only one picture can be given, not %1.").arg(args.positional.size())};
+
+    const ExpansionMode edition = parseWord(QStringLiteral("edition"), args.values.value("edition", "base"),
+                                            std::span<const ExpansionMode>(editions), &editionWord);
+    const TelevisionModel model =
+        parseWord(QStringLiteral("television"), args.values.value("television"), televisions, &televisionWord);
+    const Channel channel = parseWord(QStringLiteral("channel"), args.values.value("channel"), channels, &channelWord);
+
+    Request request;
+    request.config = findEditorConfig(edition, model);
+    if (request.config == nullptr) {
+        throw UsageError{QStringLiteral("the %1 game has no %2 television; it comes with --edition superstar.")
+                             .arg(editionWord(edition), televisionWord(model))};
+    }
+    TileSide side = TileSide::Only;
+    if (request.config->isTwoTile()) {
+        if (!args.values.contains("tile")) {
+            throw UsageError{QStringLiteral("the %1 television stands on two tiles: give --tile left or --tile right.")
+                                 .arg(televisionWord(model))};
+        }
+        side =
+            parseWord(QStringLiteral("tile"), args.values.value("tile"), std::span<const TileSide>(tiles), &tileWord);
+    } else if (args.values.contains("tile")) {
+        throw UsageError{
+            QStringLiteral("the %1 television stands on one tile: leave out --tile.").arg(televisionWord(model))};
+    }
+    request.row = request.config->saveTarget(channel, side);
+    if (request.row == nullptr) {
+        throw UsageError{QStringLiteral("the %1 game has no %2 channel; it comes with --edition superstar.")
+                             .arg(editionWord(edition), channelWord(channel))};
+    }
+
+    const QString depth = args.values.value("depth", "8");
+    if (depth == "24")
+        request.depth = BitmapDepth::Rgb24;
+    else if (depth != "8")
+        throw UsageError{QStringLiteral("--depth must be 8 or 24, not “%1”.").arg(depth)};
+
+    request.picture = args.positional.value(0);
+    request.spriteTemplate = args.values.value("template");
+    request.outputDir = args.values.value("output-dir", ".");
+    if (args.values.contains("template") && request.spriteTemplate.isEmpty())
+        throw UsageError{"--template needs a file name."};
+    if (args.values.contains("output-dir") && request.outputDir.isEmpty())
+        throw UsageError{"--output-dir needs a folder name."};
+    return request;
+}
+
+void printList(QTextStream& out) {
+    // Tab-separated so that scripts can split it; the sprite notes contain blanks and commas.
+    for (const EditorConfig& config : allEditorConfigs()) {
+        for (const SaveTarget& row : config.saveTable) {
+            out << editionWord(config.edition) << '\t' << televisionWord(config.model) << '\t' << tileWord(row.tile)
+                << '\t' << channelWord(row.channel) << '\t' << qs(row.defaultFileName) << '\t' << qs(row.spriteNote)
+                << '\n';
+        }
+    }
+}
+
+int fail(int code, const QString& message) {
+    QTextStream(stderr) << "tellura-compose: " << message << '\n';
+    return code;
+}
+
+int run(const QStringList& arguments) {
+    Request request;
+    try {
+        const Arguments args = splitArguments(arguments);
+        if (args.help) {
+            QTextStream(stdout) << kHelp;
+            return Success;
+        }
+        if (args.list) {
+            if (!args.values.isEmpty() || !args.positional.isEmpty())
+                throw UsageError{"--list takes no other options and no picture."};
+            QTextStream out(stdout);
+            printList(out);
+            return Success;
+        }
+        request = parseRequest(args);
+    } catch (const UsageError& error) {
+        return fail(WrongUsage, error.message + " See tellura-compose --help.");
+    }
+
+    std::optional<QImage> spriteTemplate;
+    QImage sprite;
+    try {
+        if (!request.spriteTemplate.isEmpty()) {
+            spriteTemplate = LoadPicture(request.spriteTemplate);
+            if (spriteTemplate->size() != kSpriteSize) {
+                return fail(CannotRead,
+                            QStringLiteral("Cannot use “%1” as a template: it is %2 × %3 pixels, but a television "
+                                           "sprite is %4 × %5.")
+                                .arg(QDir::toNativeSeparators(request.spriteTemplate))
+                                .arg(spriteTemplate->width())
+                                .arg(spriteTemplate->height())
+                                .arg(kSpriteSize.width())
+                                .arg(kSpriteSize.height()));
+            }
+        }
+        sprite =
+            composeSprite(*request.config, *request.row, request.picture, spriteTemplate ? &*spriteTemplate : nullptr);
+    } catch (const PictureError& error) {
+        return fail(CannotRead, error.message());
+    }
+
+    if (!QFileInfo(request.outputDir).isDir()) {
+        return fail(CannotWrite, QStringLiteral("Cannot save into “%1”: there is no such folder.")
+                                     .arg(QDir::toNativeSeparators(request.outputDir)));
+    }
+    const QString target = QDir::cleanPath(QDir(request.outputDir).absoluteFilePath(qs(request.row->defaultFileName)));
+    try {
+        SavePicture(sprite, target, request.depth);
+    } catch (const PictureError& error) {
+        return fail(CannotWrite, error.message());
+    }
+    QTextStream(stdout) << QDir::toNativeSeparators(target) << '\n';
+    return Success;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    // Core only: pictures are decoded and encoded without any display.
+    QCoreApplication app(argc, argv);
+    return run(QCoreApplication::arguments());
+}
