@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
 namespace tellura {
@@ -11,5 +12,9 @@ namespace tellura {
 /// pixel). Works on premultiplied ARGB, so transparent pixels do not bleed colour; the result is
 /// Format_ARGB32_Premultiplied. A source already of `size` is returned unchanged (converted to that format).
 QImage resampleAreaAverage(const QImage& source, QSize size);
+
+/// The part inside `window` (in the coordinates of the resized picture) of resampleAreaAverage(source, size), computed
+/// without making the rest: painting a picture that reaches far beyond a surface costs only what is visible.
+QImage resampleAreaAverage(const QImage& source, QSize size, const QRect& window);
 
 } // namespace tellura

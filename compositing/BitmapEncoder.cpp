@@ -1,0 +1,305 @@
+// Writing Windows bitmaps the way the game's sprite tools read them.
+//
+// The object tool exports 8-bit sprites and some sprite tools refuse anything else, so the 8-bit form is the default:
+// BITMAPFILEHEADER + BITMAPINFOHEADER, BI_RGB, rows bottom-up and padded to 4 bytes, a full 256-entry colour table
+// whose fourth byte is always 0 (some tools take a non-zero byte there for transparency), and pure yellow, the game's
+// see-through key, as entry 0.
+
+#include "PictureFiles.h"
+
+#include "Colour.h"
+
+#include <libimagequant.h>
+
+#include <QHash>
+#include <QtEndian>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tellura {
+
+namespace {
+
+constexpr int kFileHeaderSize = 14;
+constexpr int kInfoHeaderSize = 40;
+constexpr int kPaletteEntries = 256;
+
+struct Rgb {
+    std::uint8_t r = 0, g = 0, b = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+constexpr Rgb kYellow{255, 255, 0};
+
+Rgb rgbOf(QRgb p) {
+    return {std::uint8_t(qRed(p)), std::uint8_t(qGreen(p)), std::uint8_t(qBlue(p))};
+}
+bool isYellow(QRgb p) {
+    return (p & 0xffffffu) == 0xffff00u;
+}
+
+int squaredDistance(Rgb a, Rgb b) {
+    const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+    return dr * dr + dg * dg + db * db;
+}
+
+int rowStride(int width, int bitsPerPixel) {
+    return ((width * bitsPerPixel + 31) / 32) * 4;
+}
+
+void putLe16(QByteArray& out, int offset, std::uint16_t v) {
+    qToLittleEndian(v, out.data() + offset);
+}
+void putLe32(QByteArray& out, int offset, std::uint32_t v) {
+    qToLittleEndian(v, out.data() + offset);
+}
+
+/// File header, info header and (for 8 bits) room for the colour table; pixel rows are filled in by the caller.
+QByteArray bitmapSkeleton(int width, int height, int bitsPerPixel) {
+    const int paletteBytes = bitsPerPixel == 8 ? kPaletteEntries * 4 : 0;
+    const int offBits = kFileHeaderSize + kInfoHeaderSize + paletteBytes;
+    const qint64 imageBytes = qint64(rowStride(width, bitsPerPixel)) * height;
+    QByteArray out(offBits + imageBytes, '\0');
+    out[0] = 'B';
+    out[1] = 'M';
+    putLe32(out, 2, std::uint32_t(out.size())); // bfSize
+    putLe32(out, 10, std::uint32_t(offBits));   // bfOffBits
+    putLe32(out, 14, kInfoHeaderSize);          // biSize
+    putLe32(out, 18, std::uint32_t(width));
+    putLe32(out, 22, std::uint32_t(height)); // positive: rows are stored bottom-up
+    putLe16(out, 26, 1);                     // biPlanes
+    putLe16(out, 28, std::uint16_t(bitsPerPixel));
+    putLe32(out, 30, 0); // BI_RGB
+    putLe32(out, 34, std::uint32_t(imageBytes));
+    putLe32(out, 38, 2835); // 72 dpi, what paint programs assume anyway
+    putLe32(out, 42, 2835);
+    putLe32(out, 46, bitsPerPixel == 8 ? kPaletteEntries : 0); // biClrUsed: the whole table
+    putLe32(out, 50, 0);                                       // biClrImportant: all
+    return out;
+}
+
+QByteArray encodeRgb24(const QImage& image) {
+    const int w = image.width(), h = image.height();
+    QByteArray out = bitmapSkeleton(w, h, 24);
+    const int stride = rowStride(w, 24);
+    char* pixels = out.data() + kFileHeaderSize + kInfoHeaderSize;
+    for (int y = 0; y < h; ++y) {
+        const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        auto* dst = reinterpret_cast<std::uint8_t*>(pixels + qint64(h - 1 - y) * stride);
+        for (int x = 0; x < w; ++x) {
+            *dst++ = std::uint8_t(qBlue(src[x]));
+            *dst++ = std::uint8_t(qGreen(src[x]));
+            *dst++ = std::uint8_t(qRed(src[x]));
+        }
+    }
+    return out;
+}
+
+/// An 8-bit picture before it is laid out as a file: the colour table (entry 0 is pure yellow) and one index per
+/// pixel, row by row from the top.
+struct IndexedPicture {
+    std::vector<Rgb> palette;
+    std::vector<std::uint8_t> indices;
+};
+
+/// The non-yellow colours of the picture, or nothing when there are more than fit beside pure yellow.
+std::optional<std::vector<QRgb>> fewColours(const QImage& image) {
+    QHash<QRgb, char> seen;
+    seen.reserve(kPaletteEntries);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = row[x] | 0xff000000u;
+            if (isYellow(p))
+                continue;
+            seen.insert(p, 0);
+            if (seen.size() > kPaletteEntries - 1)
+                return std::nullopt;
+        }
+    }
+    std::vector<QRgb> colours(seen.keyBegin(), seen.keyEnd());
+    std::sort(colours.begin(), colours.end()); // the same picture always gives the same file
+    return colours;
+}
+
+IndexedPicture indexExactly(const QImage& image, const std::vector<QRgb>& colours) {
+    IndexedPicture out;
+    out.palette.push_back(kYellow);
+    QHash<QRgb, std::uint8_t> indexOf;
+    for (QRgb c : colours) {
+        indexOf.insert(c, std::uint8_t(out.palette.size()));
+        out.palette.push_back(rgbOf(c));
+    }
+    out.indices.reserve(std::size_t(image.width()) * std::size_t(image.height()));
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = row[x] | 0xff000000u;
+            out.indices.push_back(isYellow(p) ? 0 : indexOf.value(p));
+        }
+    }
+    return out;
+}
+
+struct LiqDeleter {
+    void operator()(liq_attr* p) const { liq_attr_destroy(p); }
+    void operator()(liq_image* p) const { liq_image_destroy(p); }
+    void operator()(liq_result* p) const { liq_result_destroy(p); }
+};
+template <typename T>
+using LiqPtr = std::unique_ptr<T, LiqDeleter>;
+
+/// Squared error of an indexed picture over the non-yellow pixels.
+std::uint64_t squaredError(const QImage& image, const IndexedPicture& indexed) {
+    std::uint64_t sum = 0;
+    std::size_t i = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x, ++i) {
+            if (!isYellow(row[x]))
+                sum += std::uint64_t(squaredDistance(rgbOf(row[x]), indexed.palette[indexed.indices[i]]));
+        }
+    }
+    return sum;
+}
+
+/// More colours than fit: libimagequant chooses the table. Pure yellow is a fixed colour of the table, and the yellow
+/// pixels get no say in the choice of the other colours (importance 0), so the whole table serves the picture. The
+/// remapped indices are then put right: every yellow pixel takes entry 0 and no other pixel may take a yellow entry.
+IndexedPicture quantise(const QImage& image) {
+    const int w = image.width(), h = image.height();
+    const std::size_t count = std::size_t(w) * std::size_t(h);
+    std::vector<std::uint8_t> rgba(count * 4);
+    std::vector<unsigned char> importance(count);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
+            rgba[i * 4 + 0] = std::uint8_t(qRed(row[x]));
+            rgba[i * 4 + 1] = std::uint8_t(qGreen(row[x]));
+            rgba[i * 4 + 2] = std::uint8_t(qBlue(row[x]));
+            rgba[i * 4 + 3] = 255;
+            importance[i] = isYellow(row[x]) ? 0 : 255;
+        }
+    }
+
+    LiqPtr<liq_attr> attr(liq_attr_create());
+    liq_set_max_colors(attr.get(), kPaletteEntries);
+    liq_set_speed(attr.get(), 1); // a sprite is small: take the slowest, best search
+    LiqPtr<liq_image> liqImage(liq_image_create_rgba(attr.get(), rgba.data(), w, h, 0));
+    if (!liqImage)
+        throw std::bad_alloc();
+    liq_image_set_importance_map(liqImage.get(), importance.data(), importance.size(), LIQ_COPY_PIXELS);
+    liq_image_add_fixed_color(liqImage.get(), liq_color{255, 255, 0, 255});
+    liq_result* rawResult = nullptr;
+    if (liq_image_quantize(liqImage.get(), attr.get(), &rawResult) != LIQ_OK || !rawResult)
+        throw std::bad_alloc();
+    LiqPtr<liq_result> result(rawResult);
+
+    // Our table: yellow first, then libimagequant's colours without its yellow entry. A colour that came out as pure
+    // yellow only by averaging is moved one step, so that it stays visible in the game.
+    const liq_palette* liqPalette = liq_get_palette(result.get());
+    IndexedPicture base;
+    base.palette.push_back(kYellow);
+    std::array<int, kPaletteEntries> ourIndex{}; // -1: no room left in our table
+    bool yellowTaken = false;
+    for (unsigned i = 0; i < liqPalette->count; ++i) {
+        const liq_color& c = liqPalette->entries[i];
+        Rgb rgb{c.r, c.g, c.b};
+        if (rgb == kYellow && !yellowTaken) {
+            yellowTaken = true;
+            ourIndex[i] = 0;
+            continue;
+        }
+        if (rgb == kYellow)
+            rgb.b = 1;
+        if (base.palette.size() == kPaletteEntries) { // its pixels are sent to the nearest colour below
+            ourIndex[i] = -1;
+            continue;
+        }
+        ourIndex[i] = int(base.palette.size());
+        base.palette.push_back(rgb);
+    }
+    if (base.palette.size() == 1) // never the case with more than 255 colours; the guard keeps yellow for yellow
+        base.palette.push_back(Rgb{});
+
+    auto nearestVisible = [&](Rgb c) {
+        int best = 1, bestDistance = INT_MAX;
+        for (int i = 1; i < int(base.palette.size()); ++i) {
+            const int d = squaredDistance(c, base.palette[std::size_t(i)]);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = i;
+            }
+        }
+        return std::uint8_t(best);
+    };
+
+    auto remap = [&](float dithering) {
+        IndexedPicture out = base;
+        std::vector<std::uint8_t> raw(count);
+        liq_set_dithering_level(result.get(), dithering);
+        if (liq_write_remapped_image(result.get(), liqImage.get(), raw.data(), raw.size()) != LIQ_OK)
+            throw std::bad_alloc();
+        out.indices.resize(count);
+        for (int y = 0; y < h; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
+                const int index = ourIndex[raw[i]];
+                if (isYellow(row[x]))
+                    out.indices[i] = 0;
+                else if (index <= 0)
+                    out.indices[i] = nearestVisible(rgbOf(row[x]));
+                else
+                    out.indices[i] = std::uint8_t(index);
+            }
+        }
+        return out;
+    };
+
+    // Dithering looks smoother to the eye but moves every pixel off its colour; keep it only when it is measurably
+    // closer to the true-colour picture.
+    IndexedPicture plain = remap(0.0f);
+    IndexedPicture dithered = remap(1.0f);
+    return squaredError(image, dithered) < squaredError(image, plain) ? std::move(dithered) : std::move(plain);
+}
+
+QByteArray encodeIndexed8(const QImage& image) {
+    const int w = image.width(), h = image.height();
+    const auto colours = fewColours(image);
+    const IndexedPicture indexed = colours ? indexExactly(image, *colours) : quantise(image);
+
+    QByteArray out = bitmapSkeleton(w, h, 8);
+    char* table = out.data() + kFileHeaderSize + kInfoHeaderSize;
+    for (std::size_t i = 0; i < indexed.palette.size(); ++i) { // unused entries stay black, all fourth bytes 0
+        table[i * 4 + 0] = char(indexed.palette[i].b);
+        table[i * 4 + 1] = char(indexed.palette[i].g);
+        table[i * 4 + 2] = char(indexed.palette[i].r);
+    }
+    const int stride = rowStride(w, 8);
+    char* pixels = table + kPaletteEntries * 4;
+    for (int y = 0; y < h; ++y) {
+        std::copy_n(indexed.indices.begin() + std::ptrdiff_t(y) * w, w,
+                    reinterpret_cast<std::uint8_t*>(pixels + qint64(h - 1 - y) * stride));
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray encodeBitmap(const QImage& picture, BitmapDepth depth) {
+    if (picture.isNull())
+        return {};
+    // Bitmaps carry no transparency: a picture with an alpha channel is flattened the way Qt drops alpha.
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    return depth == BitmapDepth::Rgb24 ? encodeRgb24(image) : encodeIndexed8(image);
+}
+
+} // namespace tellura

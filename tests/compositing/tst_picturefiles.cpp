@@ -1,0 +1,660 @@
+// LoadPicture and SavePicture: what opens, what is refused and how, and the bitmaps that the game's tools read.
+
+#include "PictureFiles.h"
+#include "PictureSurface.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImageWriter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <cmath>
+#include <csignal>
+#include <functional>
+#include <optional>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace tellura;
+
+namespace {
+
+QString dataFile(const QString& name) {
+    return QStringLiteral(TELLURA_TEST_DATA "/") + name;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QImage noise(QSize size, quint32 seed) {
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, random.generate() | 0xff000000u);
+    return image;
+}
+
+bool isYellow(QRgb p) {
+    return (p & 0xffffff) == 0xffff00;
+}
+
+/// Mean absolute difference per channel, over the pixels both pictures have.
+double meanError(const QImage& a, const QImage& b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+/// Peak signal-to-noise ratio over the pixels that are not pure yellow in `truth`.
+double psnrBesideYellow(const QImage& truth, const QImage& test) {
+    double squared = 0;
+    qint64 samples = 0;
+    for (int y = 0; y < truth.height(); ++y) {
+        for (int x = 0; x < truth.width(); ++x) {
+            const QRgb p = truth.pixel(x, y), q = test.pixel(x, y);
+            if (isYellow(p))
+                continue;
+            for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
+                squared += d * d;
+            samples += 3;
+        }
+    }
+    return squared == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 * samples / squared);
+}
+
+/// A Wall Mount sprite with a photograph on its screen: yellow all round, the rose squeezed into the 99 × 68 box.
+QImage roseOnYellowCanvas() {
+    PictureSurface box(QImage(99, 68, QImage::Format_RGB32));
+    box.PaintPicture(LoadPicture(dataFile("rose.png")), 0, 0, box.ScaleWidth(), box.ScaleHeight());
+    QImage canvas(136, 384, QImage::Format_RGB32);
+    canvas.fill(qRgb(255, 255, 0));
+    for (int y = 0; y < 68; ++y)
+        for (int x = 0; x < 99; ++x)
+            canvas.setPixel(18 + x, 250 + y, box.Image().pixel(x, y));
+    return canvas;
+}
+
+/// A template sprite as the artwork is drawn: yellow with a body in 200 shades and a few details.
+QImage spriteWithFewColours(QSize size) {
+    QImage sprite(size, QImage::Format_RGB32);
+    sprite.fill(qRgb(255, 255, 0));
+    for (int y = size.height() / 4; y < size.height(); ++y)
+        for (int x = 0; x < size.width() - 1; ++x)
+            sprite.setPixel(x, y, qRgb(40 + (x + y) % 200, 30, 200 - (x + y) % 200));
+    return sprite;
+}
+
+/// Files in `folder` other than `keep`, e.g. a temporary file left behind by a failed save.
+QStringList strayFiles(const QString& folder, const QStringList& keep) {
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QString& name : keep)
+        names.removeAll(name);
+    return names;
+}
+
+/// Decodes a bitmap with another program; an empty result with `skipped` set when that program is not here.
+QImage readWithImageMagick(const QString& path, QSize size, bool& skipped) {
+    skipped = QStandardPaths::findExecutable("convert").isEmpty();
+    if (skipped)
+        return {};
+    QProcess convert;
+    convert.start("convert", {path, "-depth", "8", "rgb:-"});
+    if (!convert.waitForFinished(60000) || convert.exitCode() != 0)
+        return {};
+    const QByteArray rgb = convert.readAllStandardOutput();
+    if (rgb.size() != qsizetype(size.width()) * size.height() * 3)
+        return {};
+    return QImage(reinterpret_cast<const uchar*>(rgb.constData()), size.width(), size.height(), size.width() * 3,
+                  QImage::Format_RGB888)
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QString pythonWithPillow() {
+    for (const QString& python : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
+        QProcess probe;
+        probe.start(python, {"-c", "import PIL"});
+        if (probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+            return python;
+    }
+    return {};
+}
+
+QImage readWithPillow(const QString& path, QSize size, bool& skipped) {
+    static const QString python = pythonWithPillow();
+    skipped = python.isEmpty();
+    if (skipped)
+        return {};
+    QProcess pillow;
+    pillow.start(python, {"-c",
+                          "import sys\nfrom PIL import Image\n"
+                          "sys.stdout.buffer.write(Image.open(sys.argv[1]).convert('RGB').tobytes())",
+                          path});
+    if (!pillow.waitForFinished(60000) || pillow.exitCode() != 0)
+        return {};
+    const QByteArray rgb = pillow.readAllStandardOutput();
+    if (rgb.size() != qsizetype(size.width()) * size.height() * 3)
+        return {};
+    return QImage(reinterpret_cast<const uchar*>(rgb.constData()), size.width(), size.height(), size.width() * 3,
+                  QImage::Format_RGB888)
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+quint32 le32(const QByteArray& bytes, int at) {
+    return qFromLittleEndian<quint32>(bytes.constData() + at);
+}
+quint16 le16(const QByteArray& bytes, int at) {
+    return qFromLittleEndian<quint16>(bytes.constData() + at);
+}
+
+/// What a failing call must leave behind: the exception's message names the file and says why.
+void verifyMessage(const PictureError& error, const QString& path, const QString& reason) {
+    const QString name = QFileInfo(path).fileName();
+    QVERIFY2(error.message().contains(QStringLiteral("“%1”").arg(name)), qPrintable(error.message()));
+    QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+    QCOMPARE(QString::fromStdString(error.what()), error.message());
+    QCOMPARE(error.path(), path);
+}
+
+using Setup = std::function<QString(const QString& scratch)>; // makes the case in a scratch folder, returns the path
+
+} // namespace
+
+Q_DECLARE_METATYPE(Setup)
+
+class TestPictureFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void opensByContent_data();
+    void opensByContent();
+    void appliesExifOrientation();
+    void decodesJpegSmallerWhenAllowed_data();
+    void decodesJpegSmallerWhenAllowed();
+    void opensTheLargestPictures();
+    void refusesWhatItCannotOpen_data();
+    void refusesWhatItCannotOpen();
+    void refusesCutShortFiles_data();
+    void refusesCutShortFiles();
+
+    void savedBitmapsReadBack_data();
+    void savedBitmapsReadBack();
+    void bitmapHeaderFields_data();
+    void bitmapHeaderFields();
+    void quantisingKeepsYellowApart_data();
+    void quantisingKeepsYellowApart();
+    void quantisedPhotoIsClose();
+    void saveReplacesTheOldFile();
+    void failedSaveLeavesEverythingAsItWas_data();
+    void failedSaveLeavesEverythingAsItWas();
+};
+
+void TestPictureFiles::opensByContent_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<double>("tolerance"); // mean error per channel; 0 is exact
+
+    QTest::newRow("PNG") << "rose.png"
+                         << "rose.png" << 0.0;
+    QTest::newRow("PNG named .jpg") << "png-named.jpg"
+                                    << "rose.png" << 0.0;
+    QTest::newRow("JPEG") << "rose.jpg"
+                          << "rose.png" << 3.0;
+    QTest::newRow("GIF") << "rose.gif"
+                         << "rose.png" << 6.0;
+    QTest::newRow("24-bit BMP") << "rose.bmp"
+                                << "rose.png" << 0.0;
+    QTest::newRow("RLE-compressed 8-bit BMP") << "rle8.bmp"
+                                              << "rle8.png" << 0.0;
+    QTest::newRow("animated GIF gives its first (red) frame") << "animated.gif"
+                                                              << "red" << 0.0;
+}
+
+void TestPictureFiles::opensByContent() {
+    QFETCH(QString, file);
+    QFETCH(QString, reference);
+    QFETCH(double, tolerance);
+
+    if (file == "rle8.bmp") // guards the fixture: it must really be run-length encoded
+        QCOMPARE(le32(readAll(dataFile(file)), 30), 1u);
+    const QImage picture = LoadPicture(dataFile(file));
+    QCOMPARE(picture.format(), QImage::Format_RGB32);
+    QImage expected;
+    if (reference == "red") {
+        expected = QImage(12, 8, QImage::Format_RGB32);
+        expected.fill(qRgb(255, 0, 0));
+    } else {
+        expected = QImage(dataFile(reference)).convertToFormat(QImage::Format_RGB32);
+    }
+    QCOMPARE(picture.size(), expected.size());
+    const double error = meanError(picture, expected);
+    QVERIFY2(error <= tolerance, qPrintable(QString::number(error)));
+}
+
+/// A phone photo stored sideways with an EXIF orientation comes out upright.
+void TestPictureFiles::appliesExifOrientation() {
+    const QImage upright = LoadPicture(dataFile("exif-rotate-90.jpg"));
+    QCOMPARE(upright.size(), QSize(240, 400));
+    auto near = [&](QPoint at, QRgb colour) {
+        return std::abs(qRed(upright.pixel(at)) - qRed(colour)) < 40 &&
+               std::abs(qGreen(upright.pixel(at)) - qGreen(colour)) < 40 &&
+               std::abs(qBlue(upright.pixel(at)) - qBlue(colour)) < 40;
+    };
+    QVERIFY(near(QPoint(180, 50), qRgb(255, 0, 0)));  // top right
+    QVERIFY(near(QPoint(180, 350), qRgb(0, 255, 0))); // bottom right
+    QVERIFY(near(QPoint(60, 200), qRgb(0, 0, 255)));  // left
+}
+
+void TestPictureFiles::decodesJpegSmallerWhenAllowed_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("cover");
+    QTest::addColumn<QSize>("expected");
+
+    // 70 × 46 at 1/8 is 8 × 5; one more pixel of width needs 2/8.
+    QTest::newRow("rose at 1/8") << "rose.jpg" << QSize(8, 5) << QSize(8, 5);
+    QTest::newRow("rose at 2/8") << "rose.jpg" << QSize(9, 5) << QSize(17, 11);
+    QTest::newRow("rose at 7/8") << "rose.jpg" << QSize(60, 40) << QSize(61, 40);
+    QTest::newRow("no smaller scale covers") << "rose.jpg" << QSize(62, 40) << QSize(70, 46);
+    QTest::newRow("box bigger than the picture") << "rose.jpg" << QSize(99, 68) << QSize(70, 46);
+    QTest::newRow("not a JPEG: full size") << "rose.png" << QSize(8, 5) << QSize(70, 46);
+    // Stored 400 × 240, shown 240 × 400: what must be covered turns with the picture. Covering 50 × 30 upright needs
+    // 30 × 50 stored, i.e. 2/8; taken unturned it would give 1/8 and a picture only 30 wide.
+    QTest::newRow("quarter-turned, wide box") << "exif-rotate-90.jpg" << QSize(50, 30) << QSize(60, 100);
+    QTest::newRow("quarter-turned, tall box") << "exif-rotate-90.jpg" << QSize(30, 50) << QSize(30, 50);
+}
+
+void TestPictureFiles::decodesJpegSmallerWhenAllowed() {
+    QFETCH(QString, file);
+    QFETCH(QSize, cover);
+    QFETCH(QSize, expected);
+
+    const QImage picture = LoadPicture(dataFile(file), cover);
+    QCOMPARE(picture.size(), expected);
+    const QImage full = LoadPicture(dataFile(file));
+    // The same picture, only smaller.
+    const QImage fullScaled = full.scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QVERIFY2(meanError(picture, fullScaled) < 12, qPrintable(QString::number(meanError(picture, fullScaled))));
+}
+
+/// 16384 × 16384 pixels open. A one-bit PNG keeps the fixture at 32 MB while it is made; opened for a screen box it
+/// is reduced before it is widened to 32 bits.
+void TestPictureFiles::opensTheLargestPictures() {
+    QTemporaryDir scratch;
+    QImage huge(16384, 16384, QImage::Format_Mono);
+    huge.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    huge.fill(0);
+    for (int y = 0; y < huge.height() / 2; ++y) // top half white
+        std::memset(huge.scanLine(y), 0xff, std::size_t(huge.bytesPerLine()));
+    const QString path = scratch.filePath("huge.png");
+    QVERIFY(huge.save(path, "png"));
+    huge = QImage();
+
+    PictureSurface box(QImage(99, 68, QImage::Format_RGB32));
+    box.PaintPicture(LoadPicture(path, QSize(99, 68)), 0, 0, box.ScaleWidth(), box.ScaleHeight());
+    QCOMPARE(box.GetPixel(50, 10), rgbColour(255, 255, 255));
+    QCOMPARE(box.GetPixel(50, 60), rgbColour(0, 0, 0));
+}
+
+void TestPictureFiles::refusesWhatItCannotOpen_data() {
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("reason");
+
+    auto fixture = [](const char* name) { return Setup([name](const QString&) { return dataFile(name); }); };
+    QTest::newRow("missing") << Setup([](const QString& scratch) { return scratch + "/holiday.jpg"; })
+                             << "the file does not exist";
+    QTest::newRow("folder") << Setup([](const QString& scratch) {
+        QDir(scratch).mkdir("holiday.jpg");
+        return scratch + "/holiday.jpg";
+    }) << "folder";
+    QTest::newRow("empty") << fixture("empty.bmp") << "the file is empty";
+    QTest::newRow("cut short") << fixture("truncated.jpg") << "incomplete";
+    QTest::newRow("not a picture") << fixture("not-a-picture.jpg") << "not a picture";
+    QTest::newRow("PNG header of 100000 x 100000") << fixture("bomb-header.png") << "too large";
+    QTest::newRow("JPEG header of 65000 x 65000") << fixture("bomb-header.jpg") << "too large";
+    QTest::newRow("GIF header of 65535 x 65535") << fixture("bomb-header.gif") << "too large";
+    QTest::newRow("unreadable") << Setup([](const QString& scratch) {
+        if (geteuid() == 0)
+            return QString(); // root reads everything
+        const QString path = scratch + "/secret.png";
+        QFile::copy(dataFile("rose.png"), path);
+        QFile::setPermissions(path, QFileDevice::WriteOwner);
+        return path;
+    }) << "permission";
+}
+
+/// Each refusal raises PictureError naming the file and the reason; a surface that would have received the picture
+/// is unchanged.
+void TestPictureFiles::refusesWhatItCannotOpen() {
+    QFETCH(Setup, setup);
+    QFETCH(QString, reason);
+
+    QTemporaryDir scratch;
+    const QString path = setup(scratch.path());
+    if (path.isEmpty())
+        QSKIP("not possible as root: root may read any file");
+
+    const QImage before = noise(QSize(44, 41), 5);
+    PictureSurface box(before);
+    for (const QSize cover : {QSize(), QSize(44, 41)}) {
+        try {
+            box.PaintPicture(LoadPicture(path, cover), 0, 0, box.ScaleWidth(), box.ScaleHeight());
+            QFAIL("LoadPicture did not raise");
+        } catch (const PictureError& error) {
+            verifyMessage(error, path, reason);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+    QCOMPARE(box.Image(), before);
+}
+
+void TestPictureFiles::refusesCutShortFiles_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<double>("kept"); // the share of the file that is kept
+
+    QTest::newRow("JPEG, within the header") << "rose.jpg" << 0.05;
+    QTest::newRow("JPEG, half") << "rose.jpg" << 0.5;
+    QTest::newRow("JPEG, 95 %") << "rose.jpg" << 0.95;
+    QTest::newRow("progressive JPEG, 60 %") << "progressive" << 0.6;
+    QTest::newRow("PNG, half") << "rose.png" << 0.5;
+    QTest::newRow("GIF, half") << "rose.gif" << 0.5;
+    QTest::newRow("GIF, 95 %") << "rose.gif" << 0.95;
+    QTest::newRow("BMP, half") << "rose.bmp" << 0.5;
+    QTest::newRow("BMP, 99 %") << "rose.bmp" << 0.99;
+    QTest::newRow("RLE BMP, half") << "rle8.bmp" << 0.5;
+}
+
+/// Qt's decoders fill a cut-short JPEG, GIF or BMP with grey and call it a success; LoadPicture refuses it.
+void TestPictureFiles::refusesCutShortFiles() {
+    QFETCH(QString, file);
+    QFETCH(double, kept);
+
+    QByteArray whole;
+    if (file == "progressive") {
+        QBuffer buffer(&whole);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setProgressiveScanWrite(true);
+        QVERIFY(writer.write(QImage(dataFile("rose.png"))));
+        file = "progressive.jpg";
+    } else {
+        whole = readAll(dataFile(file));
+    }
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath(QStringLiteral("cut-") + file);
+    writeAll(path, whole.left(qsizetype(whole.size() * kept)));
+
+    try {
+        LoadPicture(path);
+        QFAIL("LoadPicture did not raise");
+    } catch (const PictureError& error) {
+        verifyMessage(error, path, "the file is incomplete");
+    }
+
+    writeAll(path, whole); // and whole, it opens
+    QVERIFY(!LoadPicture(path).isNull());
+}
+
+void TestPictureFiles::savedBitmapsReadBack_data() {
+    QTest::addColumn<QImage>("picture");
+    QTest::addColumn<BitmapDepth>("depth");
+
+    QTest::newRow("8-bit template sprite") << spriteWithFewColours(QSize(136, 384)) << BitmapDepth::Indexed8;
+    QTest::newRow("8-bit, odd width") << spriteWithFewColours(QSize(45, 7)) << BitmapDepth::Indexed8;
+    QImage exactly255(17, 15, QImage::Format_RGB32);
+    for (int i = 0; i < 255; ++i)
+        exactly255.setPixel(i % 17, i / 17, qRgb(i, 255 - i, 7));
+    exactly255.setPixel(0, 0, qRgb(255, 255, 0)); // 254 colours and yellow...
+    exactly255.setPixel(16, 14, qRgb(1, 1, 1));   // ...and the 255th
+    QTest::newRow("8-bit, 255 colours beside yellow") << exactly255 << BitmapDepth::Indexed8;
+    QTest::newRow("24-bit photo canvas") << noise(QSize(136, 384), 11) << BitmapDepth::Rgb24;
+    QTest::newRow("24-bit, odd width") << noise(QSize(45, 7), 12) << BitmapDepth::Rgb24;
+}
+
+/// Qt, ImageMagick and Pillow all read back exactly the pixels written (8 bits: when they fit in the table).
+void TestPictureFiles::savedBitmapsReadBack() {
+    QFETCH(QImage, picture);
+    QFETCH(BitmapDepth, depth);
+
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath("Sports_large_front_p.bmp");
+    SavePicture(picture, path, depth);
+
+    QCOMPARE(QImage(path).convertToFormat(QImage::Format_RGB32), picture);
+    QCOMPARE(LoadPicture(path), picture);
+    bool skippedMagick = false, skippedPillow = false;
+    const QImage magick = readWithImageMagick(path, picture.size(), skippedMagick);
+    if (!skippedMagick)
+        QCOMPARE(magick, picture);
+    const QImage pillow = readWithPillow(path, picture.size(), skippedPillow);
+    if (!skippedPillow)
+        QCOMPARE(pillow, picture);
+    if (skippedMagick || skippedPillow)
+        QSKIP("ImageMagick or Pillow is not installed; read back by Qt only");
+}
+
+void TestPictureFiles::bitmapHeaderFields_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<BitmapDepth>("depth");
+    QTest::addColumn<int>("stride");
+
+    QTest::newRow("8-bit sprite") << QSize(136, 384) << BitmapDepth::Indexed8 << 136;
+    QTest::newRow("8-bit, rows padded by 1") << QSize(135, 3) << BitmapDepth::Indexed8 << 136;
+    QTest::newRow("8-bit, rows padded by 3") << QSize(1, 2) << BitmapDepth::Indexed8 << 4;
+    QTest::newRow("24-bit sprite") << QSize(136, 384) << BitmapDepth::Rgb24 << 408;
+    QTest::newRow("24-bit, rows padded by 3") << QSize(135, 3) << BitmapDepth::Rgb24 << 408;
+    QTest::newRow("24-bit, rows padded by 1") << QSize(1, 2) << BitmapDepth::Rgb24 << 4;
+}
+
+/// The fields the object tool and the game's other sprite tools read, byte by byte.
+void TestPictureFiles::bitmapHeaderFields() {
+    QFETCH(QSize, size);
+    QFETCH(BitmapDepth, depth);
+    QFETCH(int, stride);
+
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 20, 30));
+    picture.setPixel(0, 0, qRgb(255, 255, 0));             // top-left: yellow
+    picture.setPixel(0, size.height() - 1, qRgb(1, 2, 3)); // bottom-left: written first
+    const QByteArray bmp = encodeBitmap(picture, depth);
+    const bool indexed = depth == BitmapDepth::Indexed8;
+    const int offBits = indexed ? 14 + 40 + 1024 : 14 + 40;
+
+    QCOMPARE(bmp.left(2), QByteArray("BM"));
+    QCOMPARE(le32(bmp, 2), quint32(bmp.size()));
+    QCOMPARE(le32(bmp, 6), 0u); // reserved
+    QCOMPARE(le32(bmp, 10), quint32(offBits));
+    QCOMPARE(le32(bmp, 14), 40u); // BITMAPINFOHEADER
+    QCOMPARE(qint32(le32(bmp, 18)), size.width());
+    QCOMPARE(qint32(le32(bmp, 22)), size.height()); // positive: bottom-up
+    QCOMPARE(le16(bmp, 26), quint16(1));
+    QCOMPARE(le16(bmp, 28), quint16(indexed ? 8 : 24));
+    QCOMPARE(le32(bmp, 30), 0u); // BI_RGB
+    QCOMPARE(le32(bmp, 34), quint32(stride * size.height()));
+    QCOMPARE(bmp.size(), offBits + stride * size.height());
+    if (indexed) {
+        QCOMPARE(le32(bmp, 46), 256u);
+        QCOMPARE(bmp.mid(54, 4), QByteArray("\x00\xff\xff\x00", 4)); // entry 0: blue 0, green 255, red 255
+        for (int entry = 0; entry < 256; ++entry)
+            QCOMPARE(bmp.at(54 + entry * 4 + 3), '\0');
+    }
+    const int pixelBytes = indexed ? size.width() : size.width() * 3;
+    for (int row = 0; row < size.height(); ++row)
+        for (int pad = pixelBytes; pad < stride; ++pad)
+            QCOMPARE(bmp.at(offBits + row * stride + pad), '\0');
+    // The first row in the file is the picture's bottom row.
+    if (indexed) {
+        QCOMPARE(bmp.at(offBits + (size.height() - 1) * stride), '\0'); // top-left is yellow, entry 0
+        const int index = quint8(bmp.at(offBits));
+        QCOMPARE(bmp.mid(54 + index * 4, 3), QByteArray("\x03\x02\x01", 3));
+    } else {
+        QCOMPARE(bmp.mid(offBits, 3), QByteArray("\x03\x02\x01", 3));
+        QCOMPARE(bmp.mid(offBits + (size.height() - 1) * stride, 3), QByteArray("\x00\xff\xff", 3));
+    }
+}
+
+void TestPictureFiles::quantisingKeepsYellowApart_data() {
+    QTest::addColumn<QImage>("canvas");
+
+    QTest::newRow("photo on a yellow sprite") << roseOnYellowCanvas();
+    // Thousands of colours a step or two from yellow: averaging them could make pure yellow, which the game would
+    // show as a hole.
+    QImage nearYellow(136, 384, QImage::Format_RGB32);
+    nearYellow.fill(qRgb(255, 255, 0));
+    QRandomGenerator random(3);
+    for (int y = 100; y < 384; ++y)
+        for (int x = 0; x < 136; ++x)
+            if ((x + y) % 3)
+                nearYellow.setPixel(x, y, qRgb(250 + random.bounded(6), 250 + random.bounded(6), random.bounded(6)));
+    QTest::newRow("near-yellow noise") << nearYellow;
+}
+
+/// With more colours than the table holds: every yellow pixel stays pure yellow, entry 0, and no other pixel
+/// becomes pure yellow.
+void TestPictureFiles::quantisingKeepsYellowApart() {
+    QFETCH(QImage, canvas);
+
+    const QByteArray bmp = encodeBitmap(canvas, BitmapDepth::Indexed8);
+    const QImage back = QImage::fromData(bmp).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(back.size(), canvas.size());
+    const int offBits = int(le32(bmp, 10));
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x) {
+            const bool yellow = isYellow(canvas.pixel(x, y));
+            if (yellow != isYellow(back.pixel(x, y)))
+                QFAIL(qPrintable(QStringLiteral("(%1, %2): #%3 became #%4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(canvas.pixel(x, y) & 0xffffff, 6, 16, QLatin1Char('0'))
+                                     .arg(back.pixel(x, y) & 0xffffff, 6, 16, QLatin1Char('0'))));
+            const int index = quint8(bmp.at(offBits + (canvas.height() - 1 - y) * 136 + x));
+            QCOMPARE(index == 0, yellow);
+        }
+    }
+}
+
+/// The rose photograph squeezed into the Wall Mount's screen keeps at least 36 dB through the 8-bit table.
+void TestPictureFiles::quantisedPhotoIsClose() {
+    const QImage canvas = roseOnYellowCanvas();
+    const QImage back = QImage::fromData(encodeBitmap(canvas, BitmapDepth::Indexed8));
+    const double psnr = psnrBesideYellow(canvas, back.convertToFormat(QImage::Format_RGB32));
+    qInfo("PSNR of the rose beside yellow: %.2f dB", psnr);
+    QVERIFY2(psnr >= 36.0, qPrintable(QString::number(psnr)));
+}
+
+void TestPictureFiles::saveReplacesTheOldFile() {
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath("News_large_front_p.bmp");
+    writeAll(path, QByteArray(300000, 'x')); // longer than the new file: nothing of it may remain
+    const QImage sprite = spriteWithFewColours(QSize(136, 384));
+    SavePicture(sprite, path);
+    QCOMPARE(readAll(path), encodeBitmap(sprite, BitmapDepth::Indexed8));
+    QCOMPARE(strayFiles(scratch.path(), {"News_large_front_p.bmp"}), QStringList());
+}
+
+void TestPictureFiles::failedSaveLeavesEverythingAsItWas_data() {
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<bool>("diskFillsUp");
+    QTest::addColumn<QString>("reason");
+
+    auto oldFile = [](const QString& scratch) {
+        writeAll(scratch + "/News_large_front_p.bmp", encodeBitmap(noise(QSize(136, 384), 1), BitmapDepth::Rgb24));
+        return scratch + "/News_large_front_p.bmp";
+    };
+    QTest::newRow("the path is a folder") << Setup([](const QString& scratch) {
+        QDir(scratch).mkpath("News_large_front_p.bmp/inside");
+        return scratch + "/News_large_front_p.bmp";
+    }) << false << "a folder of that name";
+    QTest::newRow("the folder does not exist")
+        << Setup([](const QString& scratch) { return scratch + "/gone/News_large_front_p.bmp"; }) << false
+        << "does not exist";
+    QTest::newRow("the folder is a file") << Setup([](const QString& scratch) {
+        writeAll(scratch + "/objects", "not a folder");
+        return scratch + "/objects/News_large_front_p.bmp";
+    }) << false << "is a file, not a folder";
+    // A file-size limit makes every write past 4 KB fail, as a full disk does halfway through the file.
+    QTest::newRow("writing fails halfway") << Setup(oldFile) << true << "cannot be written";
+    QTest::newRow("the folder is read-only") << Setup([oldFile](const QString& scratch) {
+        if (geteuid() == 0)
+            return QString(); // root writes everywhere
+        const QString path = oldFile(scratch);
+        QFile::setPermissions(scratch, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        return path;
+    }) << false << "permission";
+}
+
+/// Every file and folder under `folder`, with the files' bytes.
+static QMap<QString, QByteArray> snapshot(const QString& folder) {
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        entries.insert(QDir(folder).relativeFilePath(path), it.fileInfo().isDir() ? "<folder>" : readAll(path));
+    }
+    return entries;
+}
+
+/// A failed save raises a clear PictureError and leaves the folder as it was: the old file byte for byte and no
+/// temporary file.
+void TestPictureFiles::failedSaveLeavesEverythingAsItWas() {
+    QFETCH(Setup, setup);
+    QFETCH(bool, diskFillsUp);
+    QFETCH(QString, reason);
+
+    QTemporaryDir scratch;
+    const QString path = setup(scratch.path());
+    auto makeWritable = [&] {
+        QFile::setPermissions(scratch.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    const auto writableAtTheEnd = qScopeGuard(makeWritable); // so that the scratch folder can be removed
+    if (path.isEmpty())
+        QSKIP("not possible as root: root may write in any folder");
+    const QImage canvas = roseOnYellowCanvas();
+    const QMap<QString, QByteArray> before = snapshot(scratch.path());
+
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit unlimited = limit;
+    if (diskFillsUp) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        limit.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    std::optional<PictureError> error;
+    try {
+        SavePicture(canvas, path);
+    } catch (const PictureError& e) {
+        error = e;
+    }
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    makeWritable();
+
+    QVERIFY2(error, "SavePicture did not raise");
+    verifyMessage(*error, path, reason);
+    QCOMPARE(snapshot(scratch.path()), before);
+}
+
+QTEST_GUILESS_MAIN(TestPictureFiles)
+#include "tst_picturefiles.moc"
