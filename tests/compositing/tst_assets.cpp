@@ -1,0 +1,482 @@
+// The shipped artwork: sizes and bitmap depths, the television boxes of the template sprites, the screen faces under
+// the skew transfer, the icon, the window backgrounds under the controls, and that the committed files are exactly
+// what the artwork generator draws.
+#include "Catalogue.h"
+#include "PictureSurface.h"
+#include "SkewPicBox.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImageReader>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+using namespace tellura;
+
+namespace {
+
+constexpr QRgb kYellow = qRgb(255, 255, 0);
+constexpr QRgb kScreenGrey = qRgb(192, 192, 192);
+
+QByteArray rawAsset(const QString& file) {
+    QFile in(QStringLiteral(TELLURA_SOURCE_DIR "/assets/") + file);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    return in.readAll();
+}
+
+quint32 le32(const QByteArray& bytes, int offset) {
+    return qFromLittleEndian<quint32>(bytes.constData() + offset);
+}
+quint16 le16(const QByteArray& bytes, int offset) {
+    return qFromLittleEndian<quint16>(bytes.constData() + offset);
+}
+
+QImage resourcePicture(const QString& file) {
+    return QImage(QStringLiteral(":/assets/") + file).convertToFormat(QImage::Format_RGB32);
+}
+
+QRgb at(const QImage& image, int x, int y) {
+    return image.pixel(x, y) | 0xff000000u;
+}
+
+// Bounding box of the pixels that are not pure yellow.
+QRect televisionBounds(const QImage& sprite) {
+    QRect bounds;
+    for (int y = 0; y < sprite.height(); ++y)
+        for (int x = 0; x < sprite.width(); ++x)
+            if (at(sprite, x, y) != kYellow)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+const TileConfig* tileWithTemplate(const QString& resource, const EditorConfig** editor) {
+    for (const EditorConfig& config : allEditorConfigs())
+        for (const TileConfig& tile : config.tiles)
+            if (QLatin1String(tile.templateResource.data(), qsizetype(tile.templateResource.size())) == resource) {
+                *editor = &config;
+                return &tile;
+            }
+    return nullptr;
+}
+
+QString toString(std::string_view text) {
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+// Control rectangles in twips (left, top, width, height); 15 twips make a pixel.
+QRect twips(int left, int top, int width, int height) {
+    return QRect(left / 15, top / 15, (left + width + 14) / 15 - left / 15, (top + height + 14) / 15 - top / 15);
+}
+
+} // namespace
+
+class AssetsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sizeAndDepth_data();
+    void sizeAndDepth();
+    void templateBox_data();
+    void templateBox();
+    void screenFaceUnderTransfer_data();
+    void screenFaceUnderTransfer();
+    void defaultScreensArePlain_data();
+    void defaultScreensArePlain();
+    void thumbnailsShowATelevisionOnGrey_data();
+    void thumbnailsShowATelevisionOnGrey();
+    void iconHasTwoSixteenColourImages();
+    void backgroundIsPlainGreyUnderControls_data();
+    void backgroundIsPlainGreyUnderControls();
+    void generatorRedrawsTheCommittedFiles();
+};
+
+void AssetsTest::sizeAndDepth_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("bitsPerPixel");
+
+    for (const char* sprite :
+         {"cheap", "moderate", "expensive-left", "expensive-right", "wallmount-left", "wallmount-right"})
+        QTest::newRow(sprite) << QStringLiteral("sprites/%1.bmp").arg(sprite) << QSize(136, 384) << 8;
+    QTest::newRow("cheap screen") << "screens/cheap.bmp" << QSize(15, 15) << 24;
+    QTest::newRow("moderate screen") << "screens/moderate.bmp" << QSize(44, 41) << 24;
+    QTest::newRow("expensive screen") << "screens/expensive.bmp" << QSize(95, 65) << 24;
+    QTest::newRow("wall mount screen") << "screens/wallmount.bmp" << QSize(99, 68) << 24;
+    for (const char* name : {"expensive", "cheap", "moderate"})
+        QTest::newRow(qPrintable(QStringLiteral("base %1 thumbnail").arg(name)))
+            << QStringLiteral("thumbnails/base-%1.bmp").arg(name) << QSize(100, 100) << 24;
+    for (const char* name : {"expensive", "cheap", "moderate", "wallmount"})
+        QTest::newRow(qPrintable(QStringLiteral("superstar %1 thumbnail").arg(name)))
+            << QStringLiteral("thumbnails/superstar-%1.bmp").arg(name) << QSize(90, 90) << 24;
+    QTest::newRow("normal background") << "backgrounds/normal.bmp" << QSize(750, 475) << 24;
+    QTest::newRow("large background") << "backgrounds/large.bmp" << QSize(815, 565) << 24;
+}
+
+void AssetsTest::sizeAndDepth() {
+    QFETCH(QString, file);
+    QFETCH(QSize, size);
+    QFETCH(int, bitsPerPixel);
+
+    QCOMPARE(QImage(QStringLiteral(":/assets/") + file).size(), size);
+
+    const QByteArray raw = rawAsset(file);
+    QVERIFY2(raw.size() >= 54 && raw.startsWith("BM"), qPrintable(file));
+    QCOMPARE(le32(raw, 14), 40u);                  // BITMAPINFOHEADER, which every reader takes
+    QCOMPARE(qint32(le32(raw, 18)), size.width()); // width
+    QCOMPARE(qint32(le32(raw, 22)), size.height());
+    QCOMPARE(int(le16(raw, 28)), bitsPerPixel);
+    QCOMPARE(le32(raw, 30), 0u); // uncompressed
+    if (bitsPerPixel == 8) {
+        const quint32 tableEntries = (le32(raw, 10) - 54) / 4;
+        QCOMPARE(tableEntries, 256u);
+        QVERIFY(le32(raw, 46) == 0 || le32(raw, 46) == 256);
+    }
+}
+
+void AssetsTest::templateBox_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QRect>("box");
+    // Inclusive bounds of each television, which the catalogue's screen positions were measured against.
+    QTest::newRow("cheap") << "sprites/cheap.bmp" << QRect(QPoint(65, 266), QPoint(91, 299));
+    QTest::newRow("moderate") << "sprites/moderate.bmp" << QRect(QPoint(46, 249), QPoint(106, 329));
+    QTest::newRow("expensive left") << "sprites/expensive-left.bmp" << QRect(QPoint(34, 227), QPoint(85, 320));
+    QTest::newRow("expensive right") << "sprites/expensive-right.bmp" << QRect(QPoint(19, 235), QPoint(71, 327));
+    QTest::newRow("wall mount left") << "sprites/wallmount-left.bmp" << QRect(QPoint(28, 119), QPoint(77, 209));
+    QTest::newRow("wall mount right") << "sprites/wallmount-right.bmp" << QRect(QPoint(13, 126), QPoint(62, 216));
+}
+
+void AssetsTest::templateBox() {
+    QFETCH(QString, file);
+    QFETCH(QRect, box);
+
+    const QImage sprite = resourcePicture(file);
+    QCOMPARE(televisionBounds(sprite), box);
+    // The game keys out pure yellow only: a nearly-yellow pixel would show as a yellow fringe around the set.
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QRgb p = at(sprite, x, y);
+            const bool nearlyYellow = qRed(p) > 224 && qGreen(p) > 224 && qBlue(p) < 48;
+            if (p != kYellow && nearlyYellow)
+                QFAIL(qPrintable(QStringLiteral("nearly yellow pixel at %1, %2").arg(x).arg(y)));
+        }
+}
+
+void AssetsTest::screenFaceUnderTransfer_data() {
+    QTest::addColumn<QString>("templateResource");
+    QTest::addColumn<QRect>("box");
+    QTest::newRow("cheap") << ":/assets/sprites/cheap.bmp" << QRect(QPoint(65, 266), QPoint(91, 299));
+    QTest::newRow("moderate") << ":/assets/sprites/moderate.bmp" << QRect(QPoint(46, 249), QPoint(106, 329));
+    QTest::newRow("expensive left") << ":/assets/sprites/expensive-left.bmp" << QRect(QPoint(34, 227), QPoint(85, 320));
+    QTest::newRow("expensive right") << ":/assets/sprites/expensive-right.bmp"
+                                     << QRect(QPoint(19, 235), QPoint(71, 327));
+    QTest::newRow("wall mount left") << ":/assets/sprites/wallmount-left.bmp"
+                                     << QRect(QPoint(28, 119), QPoint(77, 209));
+    QTest::newRow("wall mount right") << ":/assets/sprites/wallmount-right.bmp"
+                                      << QRect(QPoint(13, 126), QPoint(62, 216));
+}
+
+// The glass of each template is drawn in the colours of the television's switched-off screen image, and nowhere
+// else. Pasting a picture with the catalogue's parameters must cover that glass: no glass pixel outside the sheared
+// parallelogram, and over the set no more than a few edge rows of the parallelogram that are not glass.
+void AssetsTest::screenFaceUnderTransfer() {
+    QFETCH(QString, templateResource);
+    QFETCH(QRect, box);
+
+    const EditorConfig* editor = nullptr;
+    const TileConfig* tile = tileWithTemplate(templateResource, &editor);
+    QVERIFY(tile);
+    const QImage sprite = QImage(templateResource).convertToFormat(QImage::Format_RGB32);
+    const QImage screen = QImage(toString(editor->screenImageResource)).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(screen.size(), editor->screenSize);
+
+    QSet<QRgb> glassColours;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            glassColours.insert(at(screen, x, y));
+
+    // Where a plain red picture lands; red appears nowhere on the template.
+    QImage red(editor->screenSize, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    PictureSurface canvas(sprite);
+    SkewPicBox(PictureSurface(red), canvas, kSkewAngle, 0, 0, editor->sourceWidthSpan(), editor->sourceHeightSpan(),
+               tile->destinationX, tile->destinationY);
+    // And the switched-off screen itself, as "Change Screen" pastes it before any picture is opened.
+    PictureSurface switchedOff(sprite);
+    SkewPicBox(PictureSurface(screen), switchedOff, kSkewAngle, 0, 0, editor->sourceWidthSpan(),
+               editor->sourceHeightSpan(), tile->destinationX, tile->destinationY);
+
+    int glassPixels = 0;
+    for (int x = 0; x < sprite.width(); ++x) {
+        int coveredNotGlass = 0;
+        int covered = 0;
+        for (int y = 0; y < sprite.height(); ++y) {
+            QVERIFY2(at(sprite, x, y) != qRgb(255, 0, 0), "the template uses the test's marker colour");
+            const bool isGlass = glassColours.contains(at(sprite, x, y));
+            const bool underPicture = at(canvas.Image(), x, y) == qRgb(255, 0, 0);
+            if (isGlass && !underPicture)
+                QFAIL(
+                    qPrintable(QStringLiteral("glass pixel at %1, %2 is not under the pasted picture").arg(x).arg(y)));
+            if (isGlass) {
+                ++glassPixels;
+                // Pasting the switched-off screen leaves the glass as it was drawn.
+                if (at(switchedOff.Image(), x, y) != at(sprite, x, y))
+                    QFAIL(qPrintable(QStringLiteral("glass at %1, %2 changes when the switched-off screen is pasted")
+                                         .arg(x)
+                                         .arg(y)));
+            }
+            if (underPicture) {
+                ++covered;
+                if (!isGlass)
+                    ++coveredNotGlass;
+            }
+        }
+        // The picture's first and last columns may fall on the thin side of a frame.
+        const int pictureColumn = x - tile->destinationX;
+        const bool edgeColumn = pictureColumn == 0 || pictureColumn == editor->sourceWidthSpan();
+        if (covered > 0 && x >= box.left() && x <= box.right() && !edgeColumn && coveredNotGlass > 4)
+            QFAIL(qPrintable(
+                QStringLiteral("column %1: %2 pixels under the picture are not glass").arg(x).arg(coveredNotGlass)));
+    }
+    QVERIFY(glassPixels > 0);
+}
+
+void AssetsTest::defaultScreensArePlain_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("darkest");
+    QTest::addColumn<int>("lightest");
+    QTest::newRow("cheap") << "screens/cheap.bmp" << 64 << 160;
+    QTest::newRow("moderate") << "screens/moderate.bmp" << 64 << 160;
+    QTest::newRow("expensive") << "screens/expensive.bmp" << 64 << 160;
+    QTest::newRow("wall mount, black") << "screens/wallmount.bmp" << 0 << 32;
+}
+
+// A switched-off screen: grey (or black), with at most a faint sheen.
+void AssetsTest::defaultScreensArePlain() {
+    QFETCH(QString, file);
+    QFETCH(int, darkest);
+    QFETCH(int, lightest);
+    const QImage screen = resourcePicture(file);
+    QSet<QRgb> colours;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x) {
+            const QRgb p = at(screen, x, y);
+            colours.insert(p);
+            QVERIFY(qAbs(qRed(p) - qGreen(p)) <= 8 && qAbs(qGreen(p) - qBlue(p)) <= 8);
+            QVERIFY(qGray(p) >= darkest && qGray(p) <= lightest);
+        }
+    QVERIFY(colours.size() <= 4);
+}
+
+void AssetsTest::thumbnailsShowATelevisionOnGrey_data() {
+    QTest::addColumn<QString>("file");
+    for (const char* name : {"base-expensive", "base-cheap", "base-moderate", "superstar-expensive", "superstar-cheap",
+                             "superstar-moderate", "superstar-wallmount"})
+        QTest::newRow(name) << QStringLiteral("thumbnails/%1.bmp").arg(name);
+}
+
+// The thumbnails sit borderless on the window's grey screen: grey all round, a television in the middle.
+void AssetsTest::thumbnailsShowATelevisionOnGrey() {
+    QFETCH(QString, file);
+    const QImage thumbnail = resourcePicture(file);
+    const int last = thumbnail.width() - 1;
+    for (int i = 0; i <= last; ++i) {
+        QCOMPARE(at(thumbnail, i, 0), kScreenGrey);
+        QCOMPARE(at(thumbnail, i, last), kScreenGrey);
+        QCOMPARE(at(thumbnail, 0, i), kScreenGrey);
+        QCOMPARE(at(thumbnail, last, i), kScreenGrey);
+    }
+    int drawn = 0;
+    for (int y = 0; y <= last; ++y)
+        for (int x = 0; x <= last; ++x)
+            drawn += at(thumbnail, x, y) != kScreenGrey;
+    QVERIFY2(drawn > thumbnail.width() * thumbnail.height() / 5, "the television fills too little of the thumbnail");
+}
+
+void AssetsTest::iconHasTwoSixteenColourImages() {
+    const QByteArray raw = rawAsset("tellura.ico");
+    QVERIFY(raw.size() > 6 + 2 * 16);
+    QCOMPARE(le16(raw, 2), quint16(1)); // an icon
+    QCOMPARE(le16(raw, 4), quint16(2)); // two images
+    QSet<int> sides;
+    for (int entry = 0; entry < 2; ++entry) {
+        const int header = 6 + 16 * entry;
+        const int side = quint8(raw[header]);
+        sides.insert(side);
+        QCOMPARE(quint8(raw[header + 1]), quint8(side));
+        QCOMPARE(quint8(raw[header + 2]), quint8(16)); // colours
+        QCOMPARE(le16(raw, header + 6), quint16(4));   // bits per pixel
+        const quint32 offset = le32(raw, header + 12);
+        QVERIFY(offset + 40 <= quint32(raw.size()));
+        QCOMPARE(le32(raw, int(offset) + 4), quint32(side));
+        QCOMPARE(le32(raw, int(offset) + 8), quint32(2 * side)); // colours and mask
+        QCOMPARE(le16(raw, int(offset) + 14), quint16(4));
+    }
+    QCOMPARE(sides, (QSet<int>{16, 32}));
+
+    QBuffer buffer;
+    buffer.setData(raw);
+    QImageReader reader(&buffer, "ico");
+    QCOMPARE(reader.imageCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(reader.jumpToImage(i));
+        const QImage image = reader.read().convertToFormat(QImage::Format_ARGB32);
+        QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
+        QSet<QRgb> colours;
+        int seeThrough = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) == 0)
+                    ++seeThrough;
+                else
+                    colours.insert(image.pixel(x, y));
+            }
+        QVERIFY(colours.size() <= 16);
+        QVERIFY2(colours.size() >= 6, "a television with a picture needs more than a few colours");
+        QVERIFY2(seeThrough > 0 && seeThrough < image.width() * image.height() / 2, "the mask does not shape the icon");
+    }
+}
+
+void AssetsTest::backgroundIsPlainGreyUnderControls_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QList<QRect>>("controls");
+
+    // Every control of every window drawn on each background (separator lines aside, which may run onto the frame).
+    // Options and notes inside a frame are covered by the frame's rectangle.
+    QTest::newRow("Form1") << "backgrounds/normal.bmp"
+                           << QList<QRect>{twips(960, 360, 3975, 1215),   twips(960, 1680, 3975, 255),
+                                           twips(960, 2040, 3975, 1455),  twips(960, 3600, 3975, 855),
+                                           twips(960, 4560, 3975, 1335),  twips(960, 5880, 3975, 375),
+                                           twips(5160, 360, 3855, 735),   twips(5160, 1080, 2775, 255),
+                                           twips(5160, 1440, 2775, 255),  twips(5160, 1800, 3975, 375),
+                                           twips(5160, 2280, 3975, 375),  twips(5160, 2760, 3975, 375),
+                                           twips(5160, 3360, 3975, 1340), twips(5160, 4920, 3975, 375),
+                                           twips(5160, 5400, 3975, 375),  twips(5160, 5880, 3975, 375)};
+    QTest::newRow("Form2") << "backgrounds/normal.bmp"
+                           << QList<QRect>{twips(960, 360, 3975, 5415), twips(5160, 360, 3975, 5415),
+                                           twips(960, 5880, 8175, 375)};
+    QTest::newRow("TS_Form2") << "backgrounds/normal.bmp"
+                              << QList<QRect>{twips(960, 480, 6495, 255),    twips(7560, 480, 1575, 255),
+                                              twips(2760, 1080, 4455, 255),  twips(1080, 1080, 1500, 1500),
+                                              twips(3120, 1320, 5295, 255),  twips(2760, 2760, 4335, 255),
+                                              twips(1080, 2760, 1500, 1500), twips(3120, 3000, 5295, 255),
+                                              twips(2760, 4440, 4335, 255),  twips(1080, 4440, 1500, 1500),
+                                              twips(3120, 4680, 5295, 255)};
+    QTest::newRow("SS_Form2") << "backgrounds/normal.bmp"
+                              << QList<QRect>{twips(960, 480, 6495, 255),    twips(7560, 480, 1575, 255),
+                                              twips(2520, 1080, 4455, 255),  twips(1080, 960, 1350, 1350),
+                                              twips(2800, 1320, 5295, 255),  twips(2520, 2400, 4335, 255),
+                                              twips(1080, 2280, 1350, 1350), twips(2800, 2640, 5295, 255),
+                                              twips(2520, 3720, 4335, 255),  twips(1080, 3600, 1350, 1350),
+                                              twips(2800, 3960, 5295, 255),  twips(2520, 5040, 4335, 255),
+                                              twips(1080, 4920, 1350, 1350), twips(2800, 5280, 6420, 255)};
+    QTest::newRow("TS_Form3")
+        << "backgrounds/normal.bmp"
+        << QList<QRect>{twips(960, 330, 1335, 255),    twips(3120, 330, 1335, 255),   twips(960, 520, 2100, 5820),
+                        twips(3120, 520, 2100, 5820),  twips(5400, 360, 1485, 1035),  twips(6960, 360, 2175, 375),
+                        twips(6960, 720, 2175, 375),   twips(6960, 1080, 2175, 375),  twips(5400, 1680, 735, 255),
+                        twips(6000, 1680, 3015, 255),  twips(5400, 2040, 255, 255),   twips(5760, 2040, 3375, 255),
+                        twips(5400, 2280, 1815, 1335), twips(7320, 2280, 1815, 1335), twips(5400, 3720, 255, 255),
+                        twips(5760, 3720, 3375, 255),  twips(5400, 3960, 1815, 1335), twips(7320, 3960, 1815, 1335),
+                        twips(5400, 5400, 3735, 375),  twips(5400, 6000, 1815, 255),  twips(7320, 6000, 1815, 255)};
+    const QList<QRect> oneTile{twips(1080, 480, 2100, 5820), twips(3480, 5280, 5655, 375),
+                               twips(3480, 5880, 2775, 375), twips(6360, 5880, 2775, 375),
+                               twips(3480, 1560, 255, 255),  twips(3840, 1560, 3735, 255)};
+    const QList<QRect> cheapRow{twips(3480, 480, 285, 285),  twips(3840, 480, 1695, 375), twips(5640, 480, 1695, 375),
+                                twips(7440, 480, 1695, 375), twips(3480, 1080, 735, 255), twips(4080, 1080, 4815, 255)};
+    const QList<QRect> moderateRow{twips(3480, 360, 720, 675),  twips(4320, 360, 1455, 375),
+                                   twips(6000, 360, 1455, 375), twips(7680, 360, 1455, 375),
+                                   twips(3480, 1200, 735, 255), twips(4080, 1200, 4815, 255)};
+    const QList<QRect> baseSaving{
+        twips(3840, 1920, 855, 255),  twips(3840, 2280, 1095, 255), twips(3840, 2640, 1215, 255),
+        twips(3840, 3000, 1215, 255), twips(3480, 3480, 255, 255),  twips(3840, 3480, 5295, 255),
+        twips(3840, 3840, 1215, 255), twips(4680, 3840, 2895, 255), twips(3840, 4200, 975, 255),
+        twips(4680, 4200, 2895, 255), twips(3840, 4560, 975, 255),  twips(4680, 4560, 2895, 255),
+        twips(3840, 4920, 975, 255),  twips(4680, 4920, 2895, 255)};
+    QList<QRect> superstarSaving{twips(3840, 1800, 855, 255),  twips(3840, 2040, 1095, 255),
+                                 twips(3840, 2280, 1215, 255), twips(3840, 2520, 1215, 255),
+                                 twips(5520, 1800, 1215, 255), twips(5520, 2040, 1095, 255),
+                                 twips(5520, 2280, 1215, 255), twips(5520, 2520, 1215, 255),
+                                 twips(3480, 3000, 255, 255),  twips(3840, 3000, 5295, 255)};
+    const int noteWidths[] = {2655, 2415, 2415, 2535, 2535, 2535, 2535, 2535};
+    const int leaderWidths[] = {2175, 2055, 2295, 2175, 2295, 2175, 2175, 2175};
+    for (int k = 0; k < 8; ++k) {
+        superstarSaving << twips(3840, 3240 + 240 * k, noteWidths[k], 255)
+                        << twips(6360, 3240 + 240 * k, leaderWidths[k], 255);
+    }
+    QTest::newRow("TS_Form4") << "backgrounds/normal.bmp" << (oneTile + cheapRow + baseSaving);
+    QTest::newRow("TS_Form5") << "backgrounds/normal.bmp" << (oneTile + moderateRow + baseSaving);
+    QTest::newRow("SS_Form4") << "backgrounds/normal.bmp" << (oneTile + cheapRow + superstarSaving);
+    QTest::newRow("SS_Form5") << "backgrounds/normal.bmp" << (oneTile + moderateRow + superstarSaving);
+
+    const QList<QRect> largeEditor{
+        twips(960, 360, 1335, 255),    twips(3120, 360, 1335, 255),   twips(960, 600, 2100, 5820),
+        twips(3120, 600, 2100, 5820),  twips(5400, 360, 735, 255),    twips(6000, 360, 3015, 255),
+        twips(5400, 600, 255, 255),    twips(5760, 600, 3375, 255),   twips(5400, 840, 2295, 1240),
+        twips(7800, 840, 2295, 1240),  twips(5400, 2160, 255, 255),   twips(5640, 2160, 3375, 255),
+        twips(5400, 2400, 4695, 2200), twips(5400, 4680, 4695, 2200), twips(5400, 6960, 4695, 255),
+        twips(5400, 7440, 2295, 255),  twips(7800, 7440, 2295, 255)};
+    QTest::newRow("SS_Form3") << "backgrounds/large.bmp"
+                              << (largeEditor + QList<QRect>{twips(960, 6600, 1485, 1035), twips(2520, 6600, 2655, 255),
+                                                             twips(2520, 6960, 2655, 255),
+                                                             twips(2520, 7320, 2655, 255)});
+    QTest::newRow("SS_Form6") << "backgrounds/large.bmp"
+                              << (largeEditor + QList<QRect>{twips(960, 6600, 1545, 1080), twips(2640, 6600, 2535, 255),
+                                                             twips(2640, 6960, 2535, 255),
+                                                             twips(2640, 7320, 2535, 255)});
+}
+
+void AssetsTest::backgroundIsPlainGreyUnderControls() {
+    QFETCH(QString, file);
+    QFETCH(QList<QRect>, controls);
+    const QImage background = resourcePicture(file);
+    for (const QRect& control : controls) {
+        QVERIFY(background.rect().contains(control));
+        for (int y = control.top(); y <= control.bottom(); ++y)
+            for (int x = control.left(); x <= control.right(); ++x)
+                if (at(background, x, y) != kScreenGrey)
+                    QFAIL(qPrintable(QStringLiteral("not plain grey at %1, %2 under the control at %3, %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(control.left())
+                                         .arg(control.top())));
+    }
+}
+
+// The committed artwork can always be drawn again: the generator writes the very same bytes, and nothing else.
+void AssetsTest::generatorRedrawsTheCommittedFiles() {
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    QProcess generator;
+    generator.start(QStringLiteral(TELLURA_ARTWORK_GENERATOR), {out.path()});
+    QVERIFY(generator.waitForFinished(120000));
+    QCOMPARE(generator.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(generator.exitCode() == 0, generator.readAllStandardError().constData());
+
+    QStringList written;
+    QDirIterator it(out.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        written << QDir(out.path()).relativeFilePath(it.next());
+    written.sort();
+    QStringList committed;
+    QDirIterator assets(QStringLiteral(":/assets"), QDir::Files, QDirIterator::Subdirectories);
+    while (assets.hasNext())
+        committed << QDir(QStringLiteral(":/assets")).relativeFilePath(assets.next());
+    committed.sort();
+    QCOMPARE(written, committed);
+
+    for (const QString& file : written) {
+        QFile drawn(QDir(out.path()).filePath(file));
+        QVERIFY(drawn.open(QIODevice::ReadOnly));
+        if (drawn.readAll() != rawAsset(file))
+            QFAIL(qPrintable(file + QStringLiteral(" differs from what the generator draws; run the artwork target")));
+    }
+}
+
+QTEST_GUILESS_MAIN(AssetsTest)
+#include "tst_assets.moc"

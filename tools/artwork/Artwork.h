@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <vector>
+
+namespace tellura::artwork {
+
+/// Where a television's screen sits on one of its template sprites: the skew transfer's destination of the screen
+/// picture's top-left pixel, and the inclusive box that the television's pixels fill exactly.
+struct SpriteGeometry {
+    const char* file; ///< under assets/, e.g. "sprites/expensive-left.bmp"
+    QSize screenSize; ///< the default screen image's size
+    int destinationX;
+    int destinationY;
+    QRect box;
+};
+
+/// The six template sprites in the order they are written.
+const std::vector<SpriteGeometry>& spriteGeometries();
+
+/// The switched-off screen image of a television, named by its file under assets/screens/.
+QImage defaultScreen(const QString& name);
+
+/// The template sprite of one tile (136 x 384, everything that is not television pure yellow).
+QImage templateSprite(const SpriteGeometry& geometry);
+
+/// A chooser thumbnail: "expensive", "cheap", "moderate" or "wallmount", drawn at `side` x `side` pixels.
+QImage thumbnail(const QString& television, int side);
+
+/// The window background: a dark television set with a light-grey screen and a remote control at the right edge.
+/// `large` draws the 815 x 565 picture of the two large editors, otherwise the 750 x 475 one.
+QImage background(bool large);
+
+/// The program's icon as a complete .ico file: a 16 x 16 and a 32 x 32 image with 16 colours each.
+QByteArray iconFile();
+
+} // namespace tellura::artwork

@@ -1,0 +1,59 @@
+// tellura-artwork ASSETS-DIR
+//
+// Draws every picture that the program ships (template sprites, switched-off screens, chooser thumbnails, window
+// backgrounds and the icon) and writes them under ASSETS-DIR. The drawings are deterministic: running it again
+// writes the same bytes.
+#include "Artwork.h"
+#include "PictureFiles.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <cstdio>
+
+using namespace tellura;
+using namespace tellura::artwork;
+
+namespace {
+
+void writePicture(const QDir& root, const QString& file, const QImage& image, BitmapDepth depth) {
+    const QString path = root.filePath(file);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    SavePicture(image, path, depth);
+    std::printf("%s\n", qPrintable(QDir::toNativeSeparators(path)));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: tellura-artwork ASSETS-DIR\n");
+        return 2;
+    }
+    const QDir root(QString::fromLocal8Bit(argv[1]));
+    try {
+        for (const SpriteGeometry& geometry : spriteGeometries())
+            writePicture(root, QString::fromLatin1(geometry.file), templateSprite(geometry), BitmapDepth::Indexed8);
+        for (const char* name : {"cheap", "moderate", "expensive", "wallmount"})
+            writePicture(root, QStringLiteral("screens/%1.bmp").arg(name), defaultScreen(name), BitmapDepth::Rgb24);
+        for (const char* name : {"expensive", "cheap", "moderate"})
+            writePicture(root, QStringLiteral("thumbnails/base-%1.bmp").arg(name), thumbnail(name, 100),
+                         BitmapDepth::Rgb24);
+        for (const char* name : {"expensive", "cheap", "moderate", "wallmount"})
+            writePicture(root, QStringLiteral("thumbnails/superstar-%1.bmp").arg(name), thumbnail(name, 90),
+                         BitmapDepth::Rgb24);
+        writePicture(root, "backgrounds/normal.bmp", background(false), BitmapDepth::Rgb24);
+        writePicture(root, "backgrounds/large.bmp", background(true), BitmapDepth::Rgb24);
+
+        const QString iconPath = root.filePath("tellura.ico");
+        QSaveFile icon(iconPath);
+        if (!icon.open(QIODevice::WriteOnly) || icon.write(iconFile()) < 0 || !icon.commit()) {
+            std::fprintf(stderr, "Cannot write %s: %s\n", qPrintable(iconPath), qPrintable(icon.errorString()));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(QDir::toNativeSeparators(iconPath)));
+    } catch (const PictureError& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
