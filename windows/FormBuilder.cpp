@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 
 namespace tellura {
 
@@ -49,6 +50,37 @@ QWidget* makeLine(QWidget* parent, const ControlSpec& spec)
     return line;
 }
 
+// "MS Sans Serif" is narrower than the sans-serifs that stand in for it. A one-line caption that would be cut or
+// wrapped in its box is drawn in the same font slightly condensed instead, so every caption reads in full at the
+// positions the window was designed with.
+void fitOneLineCaption(QWidget* control, const ControlSpec& spec)
+{
+    auto* label = qobject_cast<QLabel*>(control);
+    auto* option = qobject_cast<QRadioButton*>(control);
+    QFont font = control->font();
+    const QString caption = text(spec.caption);
+    if ((!label && !option) || caption.contains(QLatin1Char('\n'))
+        || control->height() >= 2 * QFontMetrics(font).lineSpacing())
+        return;
+    // A second line would not show in a one-line box: better the end of the last word than all of it.
+    if (label)
+        label->setWordWrap(false);
+    // An option button needs room for its circle besides the caption. Text layout rounds the glyph positions that
+    // the metrics keep fractional: one pixel to spare.
+    const int circle = option ? option->sizeHint().width() - QFontMetrics(font).horizontalAdvance(caption) : 0;
+    const int available = control->width() - circle - 1;
+    const int wanted = QFontMetrics(font).horizontalAdvance(caption);
+    if (wanted <= available || available <= 0)
+        return;
+    constexpr int kNarrowest = 80; // percent; narrower would no longer look like the same font
+    for (int stretch = std::max(kNarrowest, 100 * available / wanted); stretch >= kNarrowest; --stretch) {
+        font.setStretch(stretch);
+        if (QFontMetrics(font).horizontalAdvance(caption) <= available)
+            break;
+    }
+    control->setFont(font);
+}
+
 QWidget* makeControl(QWidget* parent, const ControlSpec& spec)
 {
     switch (spec.kind) {
@@ -68,8 +100,13 @@ QWidget* makeControl(QWidget* parent, const ControlSpec& spec)
     case ControlKind::CommandButton:
         return new QPushButton(text(spec.caption), parent);
     case ControlKind::Frame: {
+        // A classic frame: an etched border with the caption set into its top line, the controls below it.
         auto* frame = new QGroupBox(text(spec.caption), parent);
         frame->setAutoFillBackground(true);
+        frame->setStyleSheet(
+            QStringLiteral("QGroupBox { border: 2px groove rgb(160, 160, 160); margin-top: 6px; }"
+                           "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0px 1px; "
+                           "background-color: rgb(192, 192, 192); }"));
         return frame;
     }
     case ControlKind::PictureBox:
@@ -84,7 +121,13 @@ QWidget* makeControl(QWidget* parent, const ControlSpec& spec)
         box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        box->setLineWrapMode(QPlainTextEdit::NoWrap);
+        // A multi-line text box with only a vertical scroll bar wraps long lines at its width.
+        box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        box->setWordWrapMode(QTextOption::WordWrap);
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Base, kLightGrey);
+        palette.setColor(QPalette::Text, Qt::black);
+        box->setPalette(palette);
         box->setPlainText(text(spec.caption));
         return box;
     }
@@ -123,11 +166,15 @@ QButtonGroup* buildForm(QWidget* window, std::span<const ControlSpec> table)
             Q_ASSERT_X(parent, "buildForm", "a control names a frame that is not built before it");
         }
         QWidget* control = makeControl(parent, spec);
+        // A frame paints the grey under the labels in it; an opaque label would cut the frame's border it touches.
+        if (parent != window && spec.kind == ControlKind::Label)
+            control->setAutoFillBackground(false);
         if (!spec.name.empty())
             control->setObjectName(text(spec.name));
         if (spec.kind != ControlKind::HorizontalLine && spec.kind != ControlKind::VerticalLine) {
             applyFormStyle(control, spec.font);
             control->setGeometry(twipsRect(spec.left, spec.top, spec.width, spec.height));
+            fitOneLineCaption(control, spec);
         }
         if (spec.kind == ControlKind::OptionButton) {
             if (!options) {

@@ -1,0 +1,79 @@
+// Draws the screenshots of the seven screen editors for the documentation: each editor as the program shows it, with
+// a picture opened and pasted onto the television. Run it on a real display:
+//   editor_screenshots <output folder>
+
+#include "Catalogue.h"
+#include "Forms.h"
+#include "ScreenEditor.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tellura;
+
+namespace {
+
+// A sunset over the sea with the program's name: bright, with edges that show how the picture is squeezed and
+// sheared.
+QImage samplePicture() {
+    QImage picture(640, 480, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 300);
+    sky.setColorAt(0, QColor(40, 30, 120));
+    sky.setColorAt(1, QColor(250, 140, 60));
+    painter.fillRect(0, 0, 640, 300, sky);
+    painter.setBrush(QColor(255, 220, 90));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPointF(320, 300), 110, 110);
+    QLinearGradient sea(0, 300, 0, 480);
+    sea.setColorAt(0, QColor(20, 90, 160));
+    sea.setColorAt(1, QColor(10, 30, 70));
+    painter.fillRect(0, 300, 640, 180, sea);
+    painter.setPen(Qt::white);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(110);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 20, 640, 160), Qt::AlignCenter, QStringLiteral("Tellura!"));
+    return picture;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QString output = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(output);
+
+    QTemporaryDir work;
+    const QString picture = work.filePath(QStringLiteral("sunset.jpg"));
+    samplePicture().save(picture, "JPEG", 92);
+
+    Forms::registerAllForms();
+    int failures = 0;
+    for (const EditorConfig& config : allEditorConfigs()) {
+        const QString name = QString::fromUtf8(config.windowName.data(), qsizetype(config.windowName.size()));
+        auto* editor = qobject_cast<ScreenEditor*>(Forms::show(name));
+        if (!editor || !QTest::qWaitForWindowExposed(editor) || !editor->openPicture(picture)) {
+            ++failures;
+            continue;
+        }
+        editor->changeScreen();
+        QTest::qWait(200);
+        const QString file = QDir(output).filePath(name + QStringLiteral(".png"));
+        if (!editor->grab().save(file))
+            ++failures;
+        editor->Unload();
+        QTest::qWait(50);
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,199 @@
+// The file-dialog layer: filters, the cancel meaning, and Qt's own dialog driven as a user would, by typing a path.
+
+#include "FileDialogs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+using namespace tellura;
+
+namespace {
+
+// Runs `act` on the file dialog called `name` as soon as it is open, while the code under test waits in ShowOpen or
+// ShowSave. If anything goes wrong the dialog is closed, so that the test cannot hang.
+void whenDialogOpens(const QString& name, std::function<void(QFileDialog*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, name, act = std::move(act)] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            if (!dialog || dialog->objectName() != name || !dialog->isVisible())
+                continue;
+            timer->stop();
+            timer->deleteLater();
+            act(dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+            return;
+        }
+    });
+    timer->start();
+}
+
+void typeAndEnter(QFileDialog* dialog, const QString& text) {
+    // As a user would: in the active dialog, with the file name field focused. (Without the focus the dialog takes
+    // a typed path that names an existing file for a click in its list, and rewrites the field.)
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(field);
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    field->clear();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+void touch(const QString& path, const QByteArray& content = "x") {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+} // namespace
+
+class TestFileDialogs : public QObject {
+    Q_OBJECT
+private slots:
+    void nameFilters_data();
+    void nameFilters();
+    void scriptedDialogsFollowTheCancelMeaning();
+
+    void openTakesATypedPath();
+    void openCancelledWithoutCancelErrorClearsTheName();
+    void saveCancelledWithCancelErrorThrows();
+    void saveOffersTheNameAndReplacesWithoutAsking();
+    void startsWhereItWasLastUsed();
+};
+
+void TestFileDialogs::nameFilters_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("description with a trailing blank, several patterns")
+        << "Image Files |*.bmp;*.gif;*.jpg;*.jpeg" << QStringList{"Image Files (*.bmp *.gif *.jpg *.jpeg)"};
+    // Qt reads the patterns from the parentheses: "BMP (*.bmp) (*.bmp)" would do too, but looks odd.
+    QTest::newRow("description already naming its pattern, trailing bar")
+        << "BMP (*.bmp)|*.bmp|" << QStringList{"BMP (*.bmp)"};
+    QTest::newRow("two pairs") << "Pictures|*.png|All files|*.*" << QStringList{"Pictures (*.png)", "All files (*.*)"};
+    QTest::newRow("empty") << "" << QStringList{};
+    QTest::newRow("description without patterns is dropped") << "Nothing|" << QStringList{};
+}
+
+void TestFileDialogs::nameFilters() {
+    QFETCH(QString, filter);
+    QFETCH(QStringList, expected);
+    QCOMPARE(nameFiltersFromFilter(filter), expected);
+}
+
+void TestFileDialogs::scriptedDialogsFollowTheCancelMeaning() {
+    ScriptedFileDialogs script;
+    auto dialog = script.provider()(nullptr, QStringLiteral("CommonDialog1"));
+    script.cancel();
+    script.cancel();
+    script.answer(QStringLiteral("/somewhere/sprite.bmp"));
+
+    dialog->FileName = QStringLiteral("offered.bmp");
+    dialog->ShowOpen();
+    QCOMPARE(dialog->FileName, QString());
+
+    dialog->CancelError = true;
+    dialog->FileName = QStringLiteral("offered.bmp");
+    QVERIFY_THROWS_EXCEPTION(DialogCancelled, dialog->ShowSave());
+
+    dialog->ShowSave();
+    QCOMPARE(dialog->FileName, QStringLiteral("/somewhere/sprite.bmp"));
+    QCOMPARE(script.calls().size(), 3);
+    QCOMPARE(script.calls()[1].fileName, QStringLiteral("offered.bmp"));
+    QVERIFY(script.calls()[1].save && script.calls()[1].cancelError);
+}
+
+void TestFileDialogs::openTakesATypedPath() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("holiday.jpg"));
+    touch(path);
+    QWidget window;
+    window.show();
+    auto dialog = qtFileDialogs()(&window, QStringLiteral("CommonDialog2"));
+    dialog->Filter = QStringLiteral("Image Files |*.bmp;*.gif;*.jpg;*.jpeg");
+
+    QStringList filters;
+    bool accepting = false;
+    whenDialogOpens(QStringLiteral("CommonDialog2"), [&](QFileDialog* shown) {
+        filters = shown->nameFilters();
+        accepting = shown->acceptMode() == QFileDialog::AcceptOpen && shown->fileMode() == QFileDialog::ExistingFile;
+        typeAndEnter(shown, path);
+    });
+    dialog->ShowOpen();
+    QCOMPARE(dialog->FileName, path);
+    QCOMPARE(filters, QStringList{QStringLiteral("Image Files (*.bmp *.gif *.jpg *.jpeg)")});
+    QVERIFY(accepting);
+}
+
+void TestFileDialogs::openCancelledWithoutCancelErrorClearsTheName() {
+    auto dialog = qtFileDialogs()(nullptr, QStringLiteral("CommonDialog2"));
+    dialog->FileName = QStringLiteral("something.bmp");
+    whenDialogOpens(QStringLiteral("CommonDialog2"),
+                    [](QFileDialog* shown) { QTest::keyClick(shown, Qt::Key_Escape); });
+    dialog->ShowOpen();
+    QCOMPARE(dialog->FileName, QString());
+}
+
+void TestFileDialogs::saveCancelledWithCancelErrorThrows() {
+    auto dialog = qtFileDialogs()(nullptr, QStringLiteral("CommonDialog1"));
+    dialog->CancelError = true;
+    dialog->FileName = QStringLiteral("News_large_front_p.bmp");
+    whenDialogOpens(QStringLiteral("CommonDialog1"), [](QFileDialog* shown) { shown->reject(); });
+    QVERIFY_THROWS_EXCEPTION(DialogCancelled, dialog->ShowSave());
+}
+
+void TestFileDialogs::saveOffersTheNameAndReplacesWithoutAsking() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("News_large_front_p.bmp"));
+    touch(path, "exported");
+    auto dialog = qtFileDialogs()(nullptr, QStringLiteral("CommonDialog1"));
+    dialog->CancelError = true;
+    dialog->FileName = QStringLiteral("News_large_front_p.bmp");
+    dialog->Filter = QStringLiteral("BMP (*.bmp)|*.bmp|");
+
+    QString offered;
+    bool saving = false;
+    whenDialogOpens(QStringLiteral("CommonDialog1"), [&](QFileDialog* shown) {
+        offered = shown->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        saving = shown->acceptMode() == QFileDialog::AcceptSave;
+        shown->setDirectory(dir.path());
+        // Enter on the offered name of an existing file: no "replace?" question comes between.
+        QTest::keyClick(shown->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")), Qt::Key_Return);
+    });
+    dialog->ShowSave();
+    QCOMPARE(offered, QStringLiteral("News_large_front_p.bmp"));
+    QVERIFY(saving);
+    QCOMPARE(dialog->FileName, path);
+}
+
+void TestFileDialogs::startsWhereItWasLastUsed() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("one.bmp"));
+    touch(path);
+    auto dialog = qtFileDialogs()(nullptr, QStringLiteral("CommonDialog2"));
+
+    whenDialogOpens(QStringLiteral("CommonDialog2"), [&](QFileDialog* shown) { typeAndEnter(shown, path); });
+    dialog->ShowOpen();
+    QCOMPARE(dialog->FileName, path);
+
+    QString startedIn;
+    whenDialogOpens(QStringLiteral("CommonDialog2"), [&](QFileDialog* shown) {
+        startedIn = shown->directory().absolutePath();
+        shown->reject();
+    });
+    dialog->ShowOpen();
+    QCOMPARE(startedIn, QDir(dir.path()).absolutePath());
+}
+
+QTEST_MAIN(TestFileDialogs)
+#include "tst_filedialogs.moc"

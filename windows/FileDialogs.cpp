@@ -1,0 +1,172 @@
+#include "FileDialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace tellura {
+
+DialogCancelled::DialogCancelled()
+    : std::runtime_error("the file dialog was cancelled") {}
+
+CommonDialog::CommonDialog(QString name)
+    : m_name(std::move(name)) {}
+
+void CommonDialog::ShowOpen() {
+    show(Mode::Open);
+}
+void CommonDialog::ShowSave() {
+    show(Mode::Save);
+}
+
+void CommonDialog::show(Mode mode) {
+    std::optional<QString> chosen = ask(mode);
+    if (chosen) {
+        FileName = *chosen;
+        return;
+    }
+    FileName.clear();
+    if (CancelError)
+        throw DialogCancelled();
+}
+
+QStringList nameFiltersFromFilter(const QString& filter) {
+    QStringList result;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i].trimmed();
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& pattern : patterns)
+            pattern = pattern.trimmed();
+        if (patterns.isEmpty())
+            continue;
+        const QString joined = patterns.join(QLatin1Char(' '));
+        // Qt reads the patterns from the last parentheses of a name filter, so a description such as "BMP (*.bmp)"
+        // already says everything.
+        if (description.endsWith(QStringLiteral("(") + joined + QStringLiteral(")")))
+            result << description;
+        else if (description.isEmpty())
+            result << joined;
+        else
+            result << description + QStringLiteral(" (") + joined + QStringLiteral(")");
+    }
+    return result;
+}
+
+namespace {
+
+QString firstFolder() {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return pictures;
+    return QDir::homePath();
+}
+
+class QtFileDialog final : public CommonDialog {
+public:
+    QtFileDialog(QWidget* window, const QString& name)
+        : CommonDialog(name)
+        , m_window(window) {}
+
+protected:
+    std::optional<QString> ask(Mode mode) override {
+        QFileDialog dialog(m_window);
+        dialog.setObjectName(name());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        if (mode == Mode::Save) {
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        } else {
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+        }
+        const QStringList filters = nameFiltersFromFilter(Filter);
+        if (!filters.isEmpty())
+            dialog.setNameFilters(filters);
+        dialog.setDirectory(m_lastFolder.isEmpty() || !QFileInfo(m_lastFolder).isDir() ? firstFolder() : m_lastFolder);
+        if (!FileName.isEmpty())
+            dialog.selectFile(FileName);
+
+        // Take the keyboard when shown even where no window manager hands it over, so that a path typed at once goes
+        // into the file name field.
+        QTimer::singleShot(0, &dialog, [&dialog] { dialog.activateWindow(); });
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        const QStringList files = dialog.selectedFiles();
+        if (files.isEmpty())
+            return std::nullopt;
+        m_lastFolder = QFileInfo(files.first()).absolutePath();
+        return QDir::toNativeSeparators(files.first());
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    QString m_lastFolder;
+};
+
+class ScriptedDialog final : public CommonDialog {
+public:
+    ScriptedDialog(std::shared_ptr<ScriptedFileDialogs::State> state, const QString& name)
+        : CommonDialog(name)
+        , m_state(std::move(state)) {}
+
+protected:
+    std::optional<QString> ask(Mode mode) override {
+        m_state->calls.append({name(), mode == Mode::Save, FileName, Filter, CancelError});
+        if (m_state->answers.isEmpty())
+            return std::nullopt;
+        return m_state->answers.takeFirst();
+    }
+
+private:
+    std::shared_ptr<ScriptedFileDialogs::State> m_state;
+};
+
+FileDialogProvider& defaultProvider() {
+    static FileDialogProvider provider = qtFileDialogs();
+    return provider;
+}
+
+} // namespace
+
+FileDialogProvider qtFileDialogs() {
+    return [](QWidget* window, const QString& name) -> std::unique_ptr<CommonDialog> {
+        return std::make_unique<QtFileDialog>(window, name);
+    };
+}
+
+FileDialogProvider defaultFileDialogProvider() {
+    return defaultProvider();
+}
+
+void setDefaultFileDialogProvider(FileDialogProvider provider) {
+    defaultProvider() = provider ? std::move(provider) : qtFileDialogs();
+}
+
+void ScriptedFileDialogs::answer(const QString& path) {
+    m_state->answers.append(path);
+}
+void ScriptedFileDialogs::cancel() {
+    m_state->answers.append(std::nullopt);
+}
+const QList<ScriptedFileDialogs::Call>& ScriptedFileDialogs::calls() const {
+    return m_state->calls;
+}
+void ScriptedFileDialogs::clearCalls() {
+    m_state->calls.clear();
+}
+qsizetype ScriptedFileDialogs::pending() const {
+    return m_state->answers.size();
+}
+
+FileDialogProvider ScriptedFileDialogs::provider() const {
+    return [state = m_state](QWidget*, const QString& name) -> std::unique_ptr<CommonDialog> {
+        return std::make_unique<ScriptedDialog>(state, name);
+    };
+}
+
+} // namespace tellura
