@@ -1,9 +1,20 @@
+#include "Chooser.h"
 #include "Forms.h"
+#include "Instructions.h"
+#include "MainWindow.h"
+#include "ScreenEditor.h"
 
 namespace tellura::Forms {
 
 void registerAllForms()
 {
+    registerForm(QStringLiteral("Form1"), [] { return new MainWindow; });
+    registerForm(QStringLiteral("Form2"), [] { return new Instructions; });
+    for (ExpansionMode edition : {ExpansionMode::Base, ExpansionMode::Superstar})
+        registerForm(Chooser::windowName(edition), [edition] { return new Chooser(edition); });
+    for (const EditorConfig& config : allEditorConfigs())
+        registerForm(QString::fromUtf8(config.windowName.data(), qsizetype(config.windowName.size())),
+                     [&config] { return new ScreenEditor(config); });
 }
 
 } // namespace tellura::Forms

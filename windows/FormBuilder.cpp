@@ -81,6 +81,31 @@ void fitOneLineCaption(QWidget* control, const ControlSpec& spec)
     control->setFont(font);
 }
 
+// The same for a label of several lines: when its wrapped text would run past the bottom of its box, the font is
+// condensed until the last line shows.
+void fitWrappedCaption(QWidget* control, const ControlSpec& spec)
+{
+    auto* label = qobject_cast<QLabel*>(control);
+    if (!label || !label->wordWrap() || spec.font == FontStyle::Title)
+        return;
+    const QString caption = text(spec.caption);
+    const auto wrappedHeight = [&](const QFont& font) {
+        return QFontMetrics(font)
+            .boundingRect(QRect(0, 0, control->width() - 1, 1 << 20), Qt::AlignLeft | Qt::TextWordWrap, caption)
+            .height();
+    };
+    QFont font = control->font();
+    if (wrappedHeight(font) <= control->height())
+        return;
+    constexpr int kNarrowest = 80;
+    for (int stretch = 99; stretch >= kNarrowest; --stretch) {
+        font.setStretch(stretch);
+        if (wrappedHeight(font) <= control->height())
+            break;
+    }
+    control->setFont(font);
+}
+
 QWidget* makeControl(QWidget* parent, const ControlSpec& spec)
 {
     switch (spec.kind) {
@@ -175,6 +200,7 @@ QButtonGroup* buildForm(QWidget* window, std::span<const ControlSpec> table)
             applyFormStyle(control, spec.font);
             control->setGeometry(twipsRect(spec.left, spec.top, spec.width, spec.height));
             fitOneLineCaption(control, spec);
+            fitWrappedCaption(control, spec);
         }
         if (spec.kind == ControlKind::OptionButton) {
             if (!options) {

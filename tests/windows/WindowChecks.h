@@ -17,8 +17,7 @@
 namespace tellura::testing {
 
 /// The control called `name`; for the anonymous labels (empty name) the label showing `caption`.
-inline QWidget* findControl(const QWidget* window, const QString& name, const QString& caption)
-{
+inline QWidget* findControl(const QWidget* window, const QString& name, const QString& caption) {
     if (!name.isEmpty())
         return window->findChild<QWidget*>(name);
     const auto labels = window->findChildren<QLabel*>();
@@ -30,8 +29,7 @@ inline QWidget* findControl(const QWidget* window, const QString& name, const QS
 }
 
 /// The text a control shows: a label's or a button's caption; empty for other controls.
-inline QString captionOf(const QWidget* control)
-{
+inline QString captionOf(const QWidget* control) {
     if (const auto* label = qobject_cast<const QLabel*>(control))
         return label->text();
     if (const auto* button = qobject_cast<const QAbstractButton*>(control))
@@ -40,8 +38,7 @@ inline QString captionOf(const QWidget* control)
 }
 
 /// How many windows called `name` are open: the registry must never make a second one.
-inline int openWindows(const QString& name)
-{
+inline int openWindows(const QString& name) {
     int count = 0;
     const auto windows = QApplication::topLevelWidgets();
     for (const QWidget* window : windows) {
@@ -52,8 +49,7 @@ inline int openWindows(const QString& name)
 }
 
 /// The names of the open windows of the program.
-inline QStringList openWindowNames()
-{
+inline QStringList openWindowNames() {
     QStringList names;
     const auto windows = QApplication::topLevelWidgets();
     for (const QWidget* window : windows) {
@@ -65,8 +61,7 @@ inline QStringList openWindowNames()
 }
 
 /// Unloads every window and waits until all are destroyed, so that each test starts with none.
-inline bool unloadAllWindows()
-{
+inline bool unloadAllWindows() {
     QList<QPointer<FormWindow>> windows;
     const auto topLevels = QApplication::topLevelWidgets();
     for (QWidget* widget : topLevels) {
@@ -83,8 +78,7 @@ inline bool unloadAllWindows()
 }
 
 /// Clicks the button or option called `name` on `window`.
-inline bool clickButton(const QWidget* window, const QString& name)
-{
+inline bool clickButton(const QWidget* window, const QString& name) {
     auto* button = window->findChild<QAbstractButton*>(name);
     if (!button)
         return false;
