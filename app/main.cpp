@@ -6,8 +6,7 @@
 #include <QIcon>
 #include <QStyleFactory>
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tellura!"));
     QApplication::setApplicationVersion(QStringLiteral(TELLURA_VERSION));

@@ -11,7 +11,7 @@ TELLURA_BUILD_PACKAGES=(
 # Running the tests and the benchmarks: a real X server for the end-to-end test and the tools that drive it, and
 # other programs that must read our bitmaps back.
 TELLURA_TEST_PACKAGES=(
-    xvfb xauth xdotool x11-utils imagemagick python3-pil libjpeg-turbo-progs libbenchmark-dev
+    xvfb xauth xdotool x11-utils imagemagick python3-pil libjpeg-turbo-progs libbenchmark-dev clang-format
 )
 
 tellura_missing_packages() {

@@ -18,11 +18,12 @@ namespace {
 
 const QColor kLightGrey(192, 192, 192);
 
-QString text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+QString text(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
 
 // Controls sit on the light-grey screen of the background picture and share its colour.
-void applyFormStyle(QWidget* widget, FontStyle font)
-{
+void applyFormStyle(QWidget* widget, FontStyle font) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, kLightGrey);
     palette.setColor(QPalette::Button, kLightGrey);
@@ -32,8 +33,7 @@ void applyFormStyle(QWidget* widget, FontStyle font)
     widget->setFont(formFont(font));
 }
 
-QWidget* makeLine(QWidget* parent, const ControlSpec& spec)
-{
+QWidget* makeLine(QWidget* parent, const ControlSpec& spec) {
     // A 2-pixel black line centred on the given coordinate, as a line control of that width draws it.
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::NoFrame);
@@ -53,14 +53,13 @@ QWidget* makeLine(QWidget* parent, const ControlSpec& spec)
 // "MS Sans Serif" is narrower than the sans-serifs that stand in for it. A one-line caption that would be cut or
 // wrapped in its box is drawn in the same font slightly condensed instead, so every caption reads in full at the
 // positions the window was designed with.
-void fitOneLineCaption(QWidget* control, const ControlSpec& spec)
-{
+void fitOneLineCaption(QWidget* control, const ControlSpec& spec) {
     auto* label = qobject_cast<QLabel*>(control);
     auto* option = qobject_cast<QRadioButton*>(control);
     QFont font = control->font();
     const QString caption = text(spec.caption);
-    if ((!label && !option) || caption.contains(QLatin1Char('\n'))
-        || control->height() >= 2 * QFontMetrics(font).lineSpacing())
+    if ((!label && !option) || caption.contains(QLatin1Char('\n')) ||
+        control->height() >= 2 * QFontMetrics(font).lineSpacing())
         return;
     // A second line would not show in a one-line box: better the end of the last word than all of it.
     if (label)
@@ -83,8 +82,7 @@ void fitOneLineCaption(QWidget* control, const ControlSpec& spec)
 
 // The same for a label of several lines: when its wrapped text would run past the bottom of its box, the font is
 // condensed until the last line shows.
-void fitWrappedCaption(QWidget* control, const ControlSpec& spec)
-{
+void fitWrappedCaption(QWidget* control, const ControlSpec& spec) {
     auto* label = qobject_cast<QLabel*>(control);
     if (!label || !label->wordWrap() || spec.font == FontStyle::Title)
         return;
@@ -106,8 +104,7 @@ void fitWrappedCaption(QWidget* control, const ControlSpec& spec)
     control->setFont(font);
 }
 
-QWidget* makeControl(QWidget* parent, const ControlSpec& spec)
-{
+QWidget* makeControl(QWidget* parent, const ControlSpec& spec) {
     switch (spec.kind) {
     case ControlKind::Label: {
         auto* label = new QLabel(text(spec.caption), parent);
@@ -162,11 +159,11 @@ QWidget* makeControl(QWidget* parent, const ControlSpec& spec)
 
 } // namespace
 
-QFont formFont(FontStyle style)
-{
+QFont formFont(FontStyle style) {
     QFont font;
     if (style == FontStyle::Title) {
-        font.setFamilies({QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"), QStringLiteral("DejaVu Sans")});
+        font.setFamilies(
+            {QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"), QStringLiteral("DejaVu Sans")});
         font.setStyleHint(QFont::SansSerif);
         font.setPixelSize(52); // 39 point at 96 dots per inch
         font.setBold(true);
@@ -181,8 +178,7 @@ QFont formFont(FontStyle style)
     return font;
 }
 
-QButtonGroup* buildForm(QWidget* window, std::span<const ControlSpec> table)
-{
+QButtonGroup* buildForm(QWidget* window, std::span<const ControlSpec> table) {
     QButtonGroup* options = nullptr;
     for (const ControlSpec& spec : table) {
         QWidget* parent = window;

@@ -13,9 +13,10 @@ namespace tellura {
 /// 15 twips make one pixel at the usual 96 dots per inch. Every window position and size is given in twips and
 /// converted here, in one place.
 inline constexpr int kTwipsPerPixel = 15;
-constexpr int twipsToPixels(int twips) { return twips / kTwipsPerPixel; }
-constexpr QRect twipsRect(int left, int top, int width, int height)
-{
+constexpr int twipsToPixels(int twips) {
+    return twips / kTwipsPerPixel;
+}
+constexpr QRect twipsRect(int left, int top, int width, int height) {
     return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
 }
 

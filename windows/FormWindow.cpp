@@ -11,17 +11,15 @@ namespace {
 const QColor kLightGrey(192, 192, 192);
 }
 
-QSize FormWindow::clientSize(FormSize size)
-{
+QSize FormWindow::clientSize(FormSize size) {
     return size == FormSize::Large ? QSize(814, 563) : QSize(749, 472);
 }
 
 FormWindow::FormWindow(const QString& name, FormSize size, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_background(size == FormSize::Large ? QStringLiteral(":/assets/backgrounds/large.bmp")
-                                           : QStringLiteral(":/assets/backgrounds/normal.bmp"))
-{
+                                           : QStringLiteral(":/assets/backgrounds/normal.bmp")) {
     setObjectName(name);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Tellura!"));
@@ -34,20 +32,17 @@ FormWindow::FormWindow(const QString& name, FormSize size, QWidget* parent)
     setPalette(palette);
 }
 
-void FormWindow::Unload()
-{
+void FormWindow::Unload() {
     close();
 }
 
-void FormWindow::paintEvent(QPaintEvent*)
-{
+void FormWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), kLightGrey);
     painter.drawPixmap(0, 0, m_background);
 }
 
-void FormWindow::showEvent(QShowEvent* event)
-{
+void FormWindow::showEvent(QShowEvent* event) {
     if (!m_centred) {
         m_centred = true;
         if (const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen()) {

@@ -15,26 +15,22 @@ struct Registry {
     QHash<QString, QPointer<FormWindow>> loaded;
 };
 
-Registry& registry()
-{
+Registry& registry() {
     static Registry instance;
     return instance;
 }
 
 } // namespace
 
-void registerForm(const QString& name, Factory factory)
-{
+void registerForm(const QString& name, Factory factory) {
     registry().factories.insert(name, std::move(factory));
 }
 
-FormWindow* loaded(const QString& name)
-{
+FormWindow* loaded(const QString& name) {
     return registry().loaded.value(name); // a destroyed window reads as nullptr through its QPointer
 }
 
-FormWindow* show(const QString& name)
-{
+FormWindow* show(const QString& name) {
     if (FormWindow* window = loaded(name)) {
         if (window->isMinimized())
             window->showNormal();
@@ -56,14 +52,12 @@ FormWindow* show(const QString& name)
     return window;
 }
 
-void unload(const QString& name)
-{
+void unload(const QString& name) {
     if (FormWindow* window = loaded(name))
         window->Unload();
 }
 
-void endProgram()
-{
+void endProgram() {
     // Leave the event loop at once: no window's close handling runs and nothing is asked. The windows are
     // destroyed when main() returns.
     for (const QPointer<FormWindow>& window : std::as_const(registry().loaded)) {

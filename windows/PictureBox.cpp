@@ -5,8 +5,7 @@
 namespace tellura {
 
 PictureBox::PictureBox(bool border, QWidget* parent)
-    : QFrame(parent)
-{
+    : QFrame(parent) {
     if (border) {
         setFrameStyle(QFrame::Panel | QFrame::Sunken);
         setLineWidth(2);
@@ -15,20 +14,17 @@ PictureBox::PictureBox(bool border, QWidget* parent)
     }
 }
 
-void PictureBox::setImage(const QImage& image)
-{
+void PictureBox::setImage(const QImage& image) {
     m_image = image;
     update();
 }
 
-void PictureBox::setBackgroundColour(const QColor& colour)
-{
+void PictureBox::setBackgroundColour(const QColor& colour) {
     m_background = colour;
     update();
 }
 
-void PictureBox::paintEvent(QPaintEvent* event)
-{
+void PictureBox::paintEvent(QPaintEvent* event) {
     {
         QPainter painter(this);
         const QRect inside = contentsRect();
