@@ -33,7 +33,7 @@ void applyFormStyle(QWidget* widget, FontStyle font) {
     widget->setFont(formFont(font));
 }
 
-QWidget* makeLine(QWidget* parent, const ControlSpec& spec) {
+QWidget* makeLine(QWidget* parent, const ControlSpec& row) {
     // A 2-pixel black line centred on the given coordinate, as a line control of that width draws it.
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::NoFrame);
@@ -41,23 +41,23 @@ QWidget* makeLine(QWidget* parent, const ControlSpec& spec) {
     QPalette palette = line->palette();
     palette.setColor(QPalette::Window, Qt::black);
     line->setPalette(palette);
-    const int x = twipsToPixels(spec.left);
-    const int y = twipsToPixels(spec.top);
-    if (spec.kind == ControlKind::HorizontalLine)
-        line->setGeometry(x, y - 1, twipsToPixels(spec.width) + 1, 2);
+    const int x = twipsToPixels(row.left);
+    const int y = twipsToPixels(row.top);
+    if (row.kind == ControlKind::HorizontalLine)
+        line->setGeometry(x, y - 1, twipsToPixels(row.width) + 1, 2);
     else
-        line->setGeometry(x - 1, y, 2, twipsToPixels(spec.height) + 1);
+        line->setGeometry(x - 1, y, 2, twipsToPixels(row.height) + 1);
     return line;
 }
 
 // "MS Sans Serif" is narrower than the sans-serifs that stand in for it. A one-line caption that would be cut or
 // wrapped in its box is drawn in the same font slightly condensed instead, so every caption reads in full at the
 // positions the window was designed with.
-void fitOneLineCaption(QWidget* control, const ControlSpec& spec) {
+void fitOneLineCaption(QWidget* control, const ControlSpec& row) {
     auto* label = qobject_cast<QLabel*>(control);
     auto* option = qobject_cast<QRadioButton*>(control);
     QFont font = control->font();
-    const QString caption = text(spec.caption);
+    const QString caption = text(row.caption);
     if ((!label && !option) || caption.contains(QLatin1Char('\n')) ||
         control->height() >= 2 * QFontMetrics(font).lineSpacing())
         return;
@@ -82,11 +82,11 @@ void fitOneLineCaption(QWidget* control, const ControlSpec& spec) {
 
 // The same for a label of several lines: when its wrapped text would run past the bottom of its box, the font is
 // condensed until the last line shows.
-void fitWrappedCaption(QWidget* control, const ControlSpec& spec) {
+void fitWrappedCaption(QWidget* control, const ControlSpec& row) {
     auto* label = qobject_cast<QLabel*>(control);
-    if (!label || !label->wordWrap() || spec.font == FontStyle::Title)
+    if (!label || !label->wordWrap() || row.font == FontStyle::Title)
         return;
-    const QString caption = text(spec.caption);
+    const QString caption = text(row.caption);
     const auto wrappedHeight = [&](const QFont& font) {
         return QFontMetrics(font)
             .boundingRect(QRect(0, 0, control->width() - 1, 1 << 20), Qt::AlignLeft | Qt::TextWordWrap, caption)
@@ -104,10 +104,10 @@ void fitWrappedCaption(QWidget* control, const ControlSpec& spec) {
     control->setFont(font);
 }
 
-QWidget* makeControl(QWidget* parent, const ControlSpec& spec) {
-    switch (spec.kind) {
+QWidget* makeControl(QWidget* parent, const ControlSpec& row) {
+    switch (row.kind) {
     case ControlKind::Label: {
-        auto* label = new QLabel(text(spec.caption), parent);
+        auto* label = new QLabel(text(row.caption), parent);
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setTextFormat(Qt::PlainText);
@@ -115,15 +115,15 @@ QWidget* makeControl(QWidget* parent, const ControlSpec& spec) {
         return label;
     }
     case ControlKind::OptionButton: {
-        auto* option = new QRadioButton(text(spec.caption), parent);
+        auto* option = new QRadioButton(text(row.caption), parent);
         option->setAutoFillBackground(true);
         return option;
     }
     case ControlKind::CommandButton:
-        return new QPushButton(text(spec.caption), parent);
+        return new QPushButton(text(row.caption), parent);
     case ControlKind::Frame: {
         // A classic frame: an etched border with the caption set into its top line, the controls below it.
-        auto* frame = new QGroupBox(text(spec.caption), parent);
+        auto* frame = new QGroupBox(text(row.caption), parent);
         frame->setAutoFillBackground(true);
         frame->setStyleSheet(
             QStringLiteral("QGroupBox { border: 2px groove rgb(160, 160, 160); margin-top: 6px; }"
@@ -133,10 +133,10 @@ QWidget* makeControl(QWidget* parent, const ControlSpec& spec) {
     }
     case ControlKind::PictureBox:
     case ControlKind::PictureImage:
-        return new PictureBox(spec.kind == ControlKind::PictureBox, parent);
+        return new PictureBox(row.kind == ControlKind::PictureBox, parent);
     case ControlKind::HorizontalLine:
     case ControlKind::VerticalLine:
-        return makeLine(parent, spec);
+        return makeLine(parent, row);
     case ControlKind::TextBox: {
         auto* box = new QPlainTextEdit(parent);
         box->setReadOnly(true);
@@ -150,7 +150,7 @@ QWidget* makeControl(QWidget* parent, const ControlSpec& spec) {
         palette.setColor(QPalette::Base, kLightGrey);
         palette.setColor(QPalette::Text, Qt::black);
         box->setPalette(palette);
-        box->setPlainText(text(spec.caption));
+        box->setPlainText(text(row.caption));
         return box;
     }
     }
@@ -180,25 +180,25 @@ QFont formFont(FontStyle style) {
 
 QButtonGroup* buildForm(QWidget* window, std::span<const ControlSpec> table) {
     QButtonGroup* options = nullptr;
-    for (const ControlSpec& spec : table) {
+    for (const ControlSpec& row : table) {
         QWidget* parent = window;
-        if (!spec.parent.empty()) {
-            parent = window->findChild<QWidget*>(text(spec.parent));
+        if (!row.parent.empty()) {
+            parent = window->findChild<QWidget*>(text(row.parent));
             Q_ASSERT_X(parent, "buildForm", "a control names a frame that is not built before it");
         }
-        QWidget* control = makeControl(parent, spec);
+        QWidget* control = makeControl(parent, row);
         // A frame paints the grey under the labels in it; an opaque label would cut the frame's border it touches.
-        if (parent != window && spec.kind == ControlKind::Label)
+        if (parent != window && row.kind == ControlKind::Label)
             control->setAutoFillBackground(false);
-        if (!spec.name.empty())
-            control->setObjectName(text(spec.name));
-        if (spec.kind != ControlKind::HorizontalLine && spec.kind != ControlKind::VerticalLine) {
-            applyFormStyle(control, spec.font);
-            control->setGeometry(twipsRect(spec.left, spec.top, spec.width, spec.height));
-            fitOneLineCaption(control, spec);
-            fitWrappedCaption(control, spec);
+        if (!row.name.empty())
+            control->setObjectName(text(row.name));
+        if (row.kind != ControlKind::HorizontalLine && row.kind != ControlKind::VerticalLine) {
+            applyFormStyle(control, row.font);
+            control->setGeometry(twipsRect(row.left, row.top, row.width, row.height));
+            fitOneLineCaption(control, row);
+            fitWrappedCaption(control, row);
         }
-        if (spec.kind == ControlKind::OptionButton) {
+        if (row.kind == ControlKind::OptionButton) {
             if (!options) {
                 options = new QButtonGroup(window);
                 options->setExclusive(true);
