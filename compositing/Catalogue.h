@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utf8.h"
+
 #include <QSize>
 #include <QString>
 #include <array>

@@ -10,7 +10,7 @@
 namespace tellura {
 
 QImage builtInPicture(std::string_view resourcePath) {
-    return LoadPicture(QString::fromUtf8(resourcePath.data(), qsizetype(resourcePath.size())));
+    return LoadPicture(toQString(resourcePath));
 }
 
 QImage composeSprite(const EditorConfig& config, const SaveTarget& row, const QString& picturePath,

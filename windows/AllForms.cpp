@@ -12,8 +12,7 @@ void registerAllForms() {
     for (ExpansionMode edition : {ExpansionMode::Base, ExpansionMode::Superstar})
         registerForm(Chooser::windowName(edition), [edition] { return new Chooser(edition); });
     for (const EditorConfig& config : allEditorConfigs())
-        registerForm(QString::fromUtf8(config.windowName.data(), qsizetype(config.windowName.size())),
-                     [&config] { return new ScreenEditor(config); });
+        registerForm(toQString(config.windowName), [&config] { return new ScreenEditor(config); });
 }
 
 } // namespace tellura::Forms

@@ -111,7 +111,7 @@ void Chooser::goClicked() {
         const QRadioButton* button = option(model);
         if (button && button->isChecked()) {
             if (const EditorConfig* config = findEditorConfig(m_edition, model))
-                Forms::show(QString::fromUtf8(config->windowName.data(), qsizetype(config->windowName.size())));
+                Forms::show(toQString(config->windowName));
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "FormBuilder.h"
 
 #include "PictureBox.h"
+#include "Utf8.h"
 
 #include <QButtonGroup>
 #include <QFont>
@@ -17,10 +18,6 @@ namespace tellura {
 namespace {
 
 const QColor kLightGrey(192, 192, 192);
-
-QString text(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-}
 
 // Controls sit on the light-grey screen of the background picture and share its colour.
 void applyFormStyle(QWidget* widget, FontStyle font) {
@@ -57,7 +54,7 @@ void fitOneLineCaption(QWidget* control, const ControlSpec& row) {
     auto* label = qobject_cast<QLabel*>(control);
     auto* option = qobject_cast<QRadioButton*>(control);
     QFont font = control->font();
-    const QString caption = text(row.caption);
+    const QString caption = toQString(row.caption);
     if ((!label && !option) || caption.contains(QLatin1Char('\n')) ||
         control->height() >= 2 * QFontMetrics(font).lineSpacing())
         return;
@@ -86,7 +83,7 @@ void fitWrappedCaption(QWidget* control, const ControlSpec& row) {
     auto* label = qobject_cast<QLabel*>(control);
     if (!label || !label->wordWrap() || row.font == FontStyle::Title)
         return;
-    const QString caption = text(row.caption);
+    const QString caption = toQString(row.caption);
     const auto wrappedHeight = [&](const QFont& font) {
         return QFontMetrics(font)
             .boundingRect(QRect(0, 0, control->width() - 1, 1 << 20), Qt::AlignLeft | Qt::TextWordWrap, caption)
@@ -107,7 +104,7 @@ void fitWrappedCaption(QWidget* control, const ControlSpec& row) {
 QWidget* makeControl(QWidget* parent, const ControlSpec& row) {
     switch (row.kind) {
     case ControlKind::Label: {
-        auto* label = new QLabel(text(row.caption), parent);
+        auto* label = new QLabel(toQString(row.caption), parent);
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setTextFormat(Qt::PlainText);
@@ -115,15 +112,15 @@ QWidget* makeControl(QWidget* parent, const ControlSpec& row) {
         return label;
     }
     case ControlKind::OptionButton: {
-        auto* option = new QRadioButton(text(row.caption), parent);
+        auto* option = new QRadioButton(toQString(row.caption), parent);
         option->setAutoFillBackground(true);
         return option;
     }
     case ControlKind::CommandButton:
-        return new QPushButton(text(row.caption), parent);
+        return new QPushButton(toQString(row.caption), parent);
     case ControlKind::Frame: {
         // A classic frame: an etched border with the caption set into its top line, the controls below it.
-        auto* frame = new QGroupBox(text(row.caption), parent);
+        auto* frame = new QGroupBox(toQString(row.caption), parent);
         frame->setAutoFillBackground(true);
         frame->setStyleSheet(
             QStringLiteral("QGroupBox { border: 2px groove rgb(160, 160, 160); margin-top: 6px; }"
@@ -150,7 +147,7 @@ QWidget* makeControl(QWidget* parent, const ControlSpec& row) {
         palette.setColor(QPalette::Base, kLightGrey);
         palette.setColor(QPalette::Text, Qt::black);
         box->setPalette(palette);
-        box->setPlainText(text(row.caption));
+        box->setPlainText(toQString(row.caption));
         return box;
     }
     }
@@ -183,7 +180,7 @@ QButtonGroup* buildForm(QWidget* window, std::span<const ControlSpec> table) {
     for (const ControlSpec& row : table) {
         QWidget* parent = window;
         if (!row.parent.empty()) {
-            parent = window->findChild<QWidget*>(text(row.parent));
+            parent = window->findChild<QWidget*>(toQString(row.parent));
             Q_ASSERT_X(parent, "buildForm", "a control names a frame that is not built before it");
         }
         QWidget* control = makeControl(parent, row);
@@ -191,7 +188,7 @@ QButtonGroup* buildForm(QWidget* window, std::span<const ControlSpec> table) {
         if (parent != window && row.kind == ControlKind::Label)
             control->setAutoFillBackground(false);
         if (!row.name.empty())
-            control->setObjectName(text(row.name));
+            control->setObjectName(toQString(row.name));
         if (row.kind != ControlKind::HorizontalLine && row.kind != ControlKind::VerticalLine) {
             applyFormStyle(control, row.font);
             control->setGeometry(twipsRect(row.left, row.top, row.width, row.height));

@@ -1,6 +1,7 @@
 #include "Instructions.h"
 
 #include "FormBuilder.h"
+#include "Utf8.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -102,10 +103,6 @@ constexpr std::array kMultiTiledReplacements{
 };
 // clang-format on
 
-QString utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 // The lines were broken by hand for the narrow "MS Sans Serif"; a wider stand-in font would break them once more,
 // just before their last word. Condense the font until the widest of them fits the box.
 QFont fittingFont(const QPlainTextEdit* box, const QStringList& lines) {
@@ -142,7 +139,7 @@ QString instructionsText(bool multiTiled) {
     for (std::string_view paragraph : paragraphs) {
         if (!text.isEmpty())
             text += QStringLiteral("\r\n");
-        text += utf8(paragraph) + QStringLiteral("\r\n");
+        text += toQString(paragraph) + QStringLiteral("\r\n");
     }
     return text;
 }

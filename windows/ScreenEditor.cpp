@@ -24,12 +24,8 @@ namespace {
 
 const QColor kScreenBoxBackground(224, 224, 224);
 
-QString text(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-}
-
 QImage resourcePicture(std::string_view resource) {
-    QImage picture(text(resource));
+    QImage picture(toQString(resource));
     Q_ASSERT_X(!picture.isNull(), "ScreenEditor", "a picture of the catalogue is missing from the resources");
     return picture;
 }
@@ -61,7 +57,7 @@ const QString kSpriteTip = QStringLiteral(
 } // namespace
 
 ScreenEditor::ScreenEditor(const EditorConfig& config, const FileDialogProvider& dialogs)
-    : FormWindow(text(config.windowName), editorFormSize(config))
+    : FormWindow(toQString(config.windowName), editorFormSize(config))
     , m_config(config)
     , m_picture2(resourcePicture(config.screenImageResource)) {
     const std::vector<ControlSpec> layout = editorLayout(config);
@@ -75,13 +71,13 @@ ScreenEditor::ScreenEditor(const EditorConfig& config, const FileDialogProvider&
     for (const TileConfig& tileConfig : config.tiles) {
         PictureSurface& surface = tileConfig.side == TileSide::Right ? m_picture3 : m_picture1;
         surface = PictureSurface(resourcePicture(tileConfig.templateResource));
-        m_tiles.push_back({&tileConfig, &surface, findChild<PictureBox*>(text(tileConfig.canvasName))});
+        m_tiles.push_back({&tileConfig, &surface, findChild<PictureBox*>(toQString(tileConfig.canvasName))});
     }
     for (Tile& each : m_tiles)
         setUpCanvas(each);
 
     for (const SaveTarget& row : config.saveTable)
-        m_options.push_back({&row, findChild<QRadioButton*>(text(row.optionName))});
+        m_options.push_back({&row, findChild<QRadioButton*>(toQString(row.optionName))});
 
     const auto connectButton = [this](const char* name, void (ScreenEditor::*handler)()) {
         connect(findChild<QPushButton*>(QLatin1String(name)), &QPushButton::clicked, this, handler);
@@ -196,7 +192,7 @@ void ScreenEditor::saveTv() {
                 continue;
             CommonDialog& dialog = *m_saveDialog;
             dialog.CancelError = true;
-            dialog.FileName = text(option.row->defaultFileName);
+            dialog.FileName = toQString(option.row->defaultFileName);
             dialog.Filter = QStringLiteral("BMP (*.bmp)|*.bmp|");
             dialog.ShowSave();
             SavePicture(canvas(option.row->tile)->Image(), dialog.FileName);

@@ -13,10 +13,6 @@ Q_DECLARE_METATYPE(tellura::TileSide)
 
 namespace {
 
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 const EditorConfig& editor(const QString& window) {
     const EditorConfig* config = findEditorConfig(window.toStdString());
     if (config == nullptr)
@@ -92,11 +88,11 @@ void TestCatalogue::editors() {
 
     QCOMPARE(allEditorConfigs().size(), std::size_t(7));
     const EditorConfig& config = allEditorConfigs()[std::size_t(index)];
-    QCOMPARE(qs(config.windowName), QString::fromLatin1(QTest::currentDataTag()));
+    QCOMPARE(toQString(config.windowName), QString::fromLatin1(QTest::currentDataTag()));
     QCOMPARE(config.edition, edition);
     QCOMPARE(config.model, model);
     QCOMPARE(config.screenSize, screen);
-    QCOMPARE(qs(config.screenImageResource), screenImage);
+    QCOMPARE(toQString(config.screenImageResource), screenImage);
     // The transfer's spans are one less than the box's sides.
     QCOMPARE(config.sourceWidthSpan(), screen.width() - 1);
     QCOMPARE(config.sourceHeightSpan(), screen.height() - 1);
@@ -105,7 +101,7 @@ void TestCatalogue::editors() {
     for (const TileConfig& tile : config.tiles) {
         const char* side = tile.side == TileSide::Left ? "Left" : tile.side == TileSide::Right ? "Right" : "Only";
         actual << QStringLiteral("%1 %2 %3 %4 %5")
-                      .arg(side, qs(tile.canvasName), qs(tile.templateResource))
+                      .arg(side, toQString(tile.canvasName), toQString(tile.templateResource))
                       .arg(tile.destinationX)
                       .arg(tile.destinationY);
         QCOMPARE(config.tile(tile.side), &tile);
@@ -199,14 +195,14 @@ void TestCatalogue::saveRows() {
     }
     QVERIFY(std::size_t(position) < config.saveTable.size());
     const SaveTarget& row = config.saveTable[std::size_t(position)];
-    QCOMPARE(qs(row.optionName), option);
+    QCOMPARE(toQString(row.optionName), option);
     QCOMPARE(row.channel, channel);
     QCOMPARE(row.tile, tile);
-    QCOMPARE(qs(row.defaultFileName), fileName);
-    QCOMPARE(qs(row.spriteNote), note);
+    QCOMPARE(toQString(row.defaultFileName), fileName);
+    QCOMPARE(toQString(row.spriteNote), note);
     const TileConfig* rowTile = config.tile(row.tile);
     QVERIFY(rowTile != nullptr);
-    QCOMPARE(qs(rowTile->canvasName), canvas);
+    QCOMPARE(toQString(rowTile->canvasName), canvas);
     QCOMPARE(config.saveTarget(channel, tile), &row);
 }
 
@@ -261,8 +257,8 @@ void TestCatalogue::namesUsersLookFor() {
 
     const SaveTarget* row = editor(window).saveTarget(channel, tile);
     QVERIFY(row != nullptr);
-    QCOMPARE(qs(row->defaultFileName), fileName);
-    QCOMPARE(qs(row->spriteNote), note);
+    QCOMPARE(toQString(row->defaultFileName), fileName);
+    QCOMPARE(toQString(row->spriteNote), note);
 }
 
 void TestCatalogue::rowsAnEditorDoesNotHave_data() {
@@ -338,7 +334,7 @@ void TestCatalogue::findEditor() {
         return;
     }
     QVERIFY(config != nullptr);
-    QCOMPARE(qs(config->windowName), window);
+    QCOMPARE(toQString(config->windowName), window);
     QCOMPARE(findEditorConfig(window.toStdString()), config);
     QVERIFY(findEditorConfig(window.toLower().toStdString()) == nullptr);
 }

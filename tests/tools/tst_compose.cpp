@@ -36,10 +36,6 @@ Run compose(const QStringList& arguments, const QString& workingDir) {
     return run;
 }
 
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -198,7 +194,7 @@ void TestCompose::everyRowAsTheEditorMakesIt_data() {
     for (const EditorConfig& config : allEditorConfigs()) {
         for (std::size_t i = 0; i < config.saveTable.size(); ++i) {
             QTest::addRow("%s %s", config.windowName.data(), config.saveTable[i].optionName.data())
-                << qs(config.windowName) << int(i);
+                << toQString(config.windowName) << int(i);
         }
     }
 }
@@ -212,9 +208,9 @@ void TestCompose::everyRowAsTheEditorMakesIt() {
     const Run run = compose(argumentsFor(config, row) << "--output-dir" << m_out->path() << m_picture, m_out->path());
     QCOMPARE(run.err, QString());
     QCOMPARE(run.exitCode, 0);
-    const QString written = m_out->filePath(qs(row.defaultFileName));
+    const QString written = m_out->filePath(toQString(row.defaultFileName));
     QCOMPARE(run.out, written + '\n');
-    QCOMPARE(entries(m_out->path()), QStringList{qs(row.defaultFileName)});
+    QCOMPARE(entries(m_out->path()), QStringList{toQString(row.defaultFileName)});
 
     const QImage expected = composeSprite(config, row, m_picture);
     QCOMPARE(expected.size(), kSpriteSize);
@@ -245,7 +241,7 @@ void TestCompose::depth24IsExact() {
     if (withPicture)
         arguments << m_picture;
     // Relative to the working folder, which is where the sprite goes without --output-dir.
-    const QString written = m_out->filePath(qs(row.defaultFileName));
+    const QString written = m_out->filePath(toQString(row.defaultFileName));
     QVERIFY(writeAll(written, "an older sprite, replaced"));
     const Run run = compose(arguments, m_out->path());
     QCOMPARE(run.exitCode, 0);
@@ -289,7 +285,7 @@ void TestCompose::ownTemplate() {
     QCOMPARE(QColor(spriteTemplate.pixel(0, 0)), QColor(255, 255, 0)); // the RLE sprite decoded as drawn
     QCOMPARE(QColor(spriteTemplate.pixel(21, 300)), QColor(200, 200, 210));
     const QImage expected = composeSprite(config, row, m_picture, &spriteTemplate);
-    QCOMPARE(QImage(m_out->filePath(qs(row.defaultFileName))).convertToFormat(QImage::Format_RGB32),
+    QCOMPARE(QImage(m_out->filePath(toQString(row.defaultFileName))).convertToFormat(QImage::Format_RGB32),
              expected.convertToFormat(QImage::Format_RGB32));
 }
 
@@ -426,8 +422,8 @@ void TestCompose::listsEveryRow() {
                                     televisionWord(config.model),
                                     tileWord(row.tile),
                                     channelCaption(row.channel).toLower(),
-                                    qs(row.defaultFileName),
-                                    qs(row.spriteNote)}
+                                    toQString(row.defaultFileName),
+                                    toQString(row.spriteNote)}
                             .join('\t');
         }
     }

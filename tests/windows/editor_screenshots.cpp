@@ -61,7 +61,7 @@ int main(int argc, char* argv[]) {
     Forms::registerAllForms();
     int failures = 0;
     for (const EditorConfig& config : allEditorConfigs()) {
-        const QString name = QString::fromUtf8(config.windowName.data(), qsizetype(config.windowName.size()));
+        const QString name = toQString(config.windowName);
         auto* editor = qobject_cast<ScreenEditor*>(Forms::show(name));
         if (!editor || !QTest::qWaitForWindowExposed(editor) || !editor->openPicture(picture)) {
             ++failures;

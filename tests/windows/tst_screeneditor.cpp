@@ -32,10 +32,6 @@ using namespace tellura::testing;
 
 namespace {
 
-QString name(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 QImage uniform(QSize size, QColor colour) {
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(colour);
@@ -211,7 +207,7 @@ QString TestScreenEditor::writePicture(const QString& fileName, const QImage& pi
 
 QImage TestScreenEditor::templateOf(const ScreenEditor* editor, TileSide side) const {
     const TileConfig& tile = editor->config().tiles[side == TileSide::Right ? 1 : 0];
-    return asRgb32(QImage(name(tile.templateResource)));
+    return asRgb32(QImage(toQString(tile.templateResource)));
 }
 
 // ---- Layout ----
@@ -522,13 +518,13 @@ void TestScreenEditor::controlCounts() {
     QCOMPARE(lineCount, lines);
     // One option per save-table row, named as the row says.
     for (const SaveTarget& row : editor->config().saveTable)
-        QVERIFY2(editor->findChild<QRadioButton*>(name(row.optionName)), row.optionName.data());
+        QVERIFY2(editor->findChild<QRadioButton*>(toQString(row.optionName)), row.optionName.data());
 }
 
 void TestScreenEditor::captionsReadInFull() {
     // The stand-in for "MS Sans Serif" is wider; no caption may be cut or pushed onto an invisible second line.
     for (const EditorConfig& config : allEditorConfigs()) {
-        ScreenEditor* editor = showEditor(name(config.windowName));
+        ScreenEditor* editor = showEditor(toQString(config.windowName));
         QVERIFY(editor);
         for (const QLabel* label : editor->findChildren<QLabel*>()) {
             QVERIFY2(label->sizeHint().width() <= label->width() && label->sizeHint().height() <= label->height(),
@@ -575,7 +571,7 @@ void TestScreenEditor::loadSelectsTheFirstRow() {
         if (const PictureSurface* canvas = editor->canvas(side))
             QCOMPARE(canvas->Image(), templateOf(editor, side));
     }
-    QCOMPARE(editor->screenImage().Image(), asRgb32(QImage(name(editor->config().screenImageResource))));
+    QCOMPARE(editor->screenImage().Image(), asRgb32(QImage(toQString(editor->config().screenImageResource))));
     // What the window shows is what the surfaces hold.
     QCOMPARE(editor->findChild<PictureBox*>(QStringLiteral("Picture1"))->image(),
              editor->canvas(TileSide::Left)->Image());
@@ -623,7 +619,7 @@ void TestScreenEditor::openImageCancelledChangesNothing() {
 void TestScreenEditor::changeScreenBeforeOpeningPastesTheDefaultScreen_data() {
     QTest::addColumn<QString>("window");
     for (const EditorConfig& config : allEditorConfigs())
-        QTest::newRow(config.windowName.data()) << name(config.windowName);
+        QTest::newRow(config.windowName.data()) << toQString(config.windowName);
 }
 
 void TestScreenEditor::changeScreenBeforeOpeningPastesTheDefaultScreen() {
@@ -830,7 +826,7 @@ void TestScreenEditor::closingDiscardsTheWork() {
     QVERIFY(again);
     QCOMPARE(again->canvas(TileSide::Left)->Image(), templateOf(again, TileSide::Left));
     QCOMPARE(again->canvas(TileSide::Right)->Image(), templateOf(again, TileSide::Right));
-    QCOMPARE(again->screenImage().Image(), asRgb32(QImage(name(again->config().screenImageResource))));
+    QCOMPARE(again->screenImage().Image(), asRgb32(QImage(toQString(again->config().screenImageResource))));
     QVERIFY(again->findChild<QRadioButton*>(QStringLiteral("OptActionLeft"))->isChecked());
     QVERIFY(!again->findChild<QRadioButton*>(QStringLiteral("OptCartoonRight"))->isChecked());
 }

@@ -45,10 +45,6 @@ Exit status: 0 done, 1 the picture or template cannot be read, 2 wrong usage, 3 
 Nothing is written unless the whole sprite is.
 )";
 
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 // The words the command line uses, in the catalogue's order.
 QString editionWord(ExpansionMode edition) {
     return edition == ExpansionMode::Base ? "base" : "superstar";
@@ -226,8 +222,8 @@ void printList(QTextStream& out) {
     for (const EditorConfig& config : allEditorConfigs()) {
         for (const SaveTarget& row : config.saveTable) {
             out << editionWord(config.edition) << '\t' << televisionWord(config.model) << '\t' << tileWord(row.tile)
-                << '\t' << channelWord(row.channel) << '\t' << qs(row.defaultFileName) << '\t' << qs(row.spriteNote)
-                << '\n';
+                << '\t' << channelWord(row.channel) << '\t' << toQString(row.defaultFileName) << '\t'
+                << toQString(row.spriteNote) << '\n';
         }
     }
 }
@@ -283,7 +279,8 @@ int run(const QStringList& arguments) {
         return fail(CannotWrite, QStringLiteral("Cannot save into “%1”: there is no such folder.")
                                      .arg(QDir::toNativeSeparators(request.outputDir)));
     }
-    const QString target = QDir::cleanPath(QDir(request.outputDir).absoluteFilePath(qs(request.row->defaultFileName)));
+    const QString target =
+        QDir::cleanPath(QDir(request.outputDir).absoluteFilePath(toQString(request.row->defaultFileName)));
     try {
         SavePicture(sprite, target, request.depth);
     } catch (const PictureError& error) {
