@@ -195,7 +195,8 @@ void ScreenEditor::saveTv() {
             dialog.FileName = toQString(option.row->defaultFileName);
             dialog.Filter = QStringLiteral("BMP (*.bmp)|*.bmp|");
             dialog.ShowSave();
-            SavePicture(canvas(option.row->tile)->Image(), dialog.FileName);
+            const PictureSurface* surface = canvas(option.row->tile);
+            SavePicture(surface->Image(), dialog.FileName, BitmapDepth::Indexed8, surface->basePicture());
             return;
         }
     } catch (const DialogCancelled&) {
