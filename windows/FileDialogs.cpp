@@ -23,9 +23,11 @@ void CommonDialog::ShowSave() {
 }
 
 void CommonDialog::show(Mode mode) {
-    std::optional<QString> chosen = ask(mode);
+    std::optional<Choice> chosen = ask(mode);
     if (chosen) {
-        FileName = *chosen;
+        FileName =
+            mode == Mode::Save && !DefaultExt.isEmpty() ? withDefaultExtension(chosen->path, DefaultExt) : chosen->path;
+        FilterIndex = chosen->filterIndex;
         return;
     }
     FileName.clear();
@@ -56,6 +58,13 @@ QStringList nameFiltersFromFilter(const QString& filter) {
     return result;
 }
 
+QString withDefaultExtension(const QString& path, const QString& extension) {
+    const QString name = QFileInfo(path).fileName();
+    if (name.isEmpty() || !QFileInfo(name).suffix().isEmpty())
+        return path;
+    return path.endsWith(QLatin1Char('.')) ? path + extension : path + QLatin1Char('.') + extension;
+}
+
 namespace {
 
 QString firstFolder() {
@@ -72,7 +81,7 @@ public:
         , m_window(window) {}
 
 protected:
-    std::optional<QString> ask(Mode mode) override {
+    std::optional<Choice> ask(Mode mode) override {
         QFileDialog dialog(m_window);
         dialog.setObjectName(name());
         dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -85,8 +94,12 @@ protected:
             dialog.setFileMode(QFileDialog::ExistingFile);
         }
         const QStringList filters = nameFiltersFromFilter(Filter);
-        if (!filters.isEmpty())
+        if (!filters.isEmpty()) {
             dialog.setNameFilters(filters);
+            dialog.selectNameFilter(filters.value(FilterIndex - 1, filters.first()));
+        }
+        if (mode == Mode::Save)
+            dialog.setDefaultSuffix(DefaultExt);
         dialog.setDirectory(m_lastFolder.isEmpty() || !QFileInfo(m_lastFolder).isDir() ? firstFolder() : m_lastFolder);
         if (!FileName.isEmpty())
             dialog.selectFile(FileName);
@@ -100,7 +113,8 @@ protected:
         if (files.isEmpty())
             return std::nullopt;
         m_lastFolder = QFileInfo(files.first()).absolutePath();
-        return QDir::toNativeSeparators(files.first());
+        const qsizetype type = filters.indexOf(dialog.selectedNameFilter());
+        return Choice{QDir::toNativeSeparators(files.first()), type < 0 ? 1 : int(type) + 1};
     }
 
 private:
@@ -115,11 +129,14 @@ public:
         , m_state(std::move(state)) {}
 
 protected:
-    std::optional<QString> ask(Mode mode) override {
-        m_state->calls.append({name(), mode == Mode::Save, FileName, Filter, CancelError});
+    std::optional<Choice> ask(Mode mode) override {
+        m_state->calls.append({name(), mode == Mode::Save, FileName, Filter, CancelError, FilterIndex, DefaultExt});
         if (m_state->answers.isEmpty())
             return std::nullopt;
-        return m_state->answers.takeFirst();
+        const std::optional<ScriptedFileDialogs::Answer> answer = m_state->answers.takeFirst();
+        if (!answer)
+            return std::nullopt;
+        return Choice{answer->path, answer->filterIndex};
     }
 
 private:
@@ -147,8 +164,8 @@ void setDefaultFileDialogProvider(FileDialogProvider provider) {
     defaultProvider() = provider ? std::move(provider) : qtFileDialogs();
 }
 
-void ScriptedFileDialogs::answer(const QString& path) {
-    m_state->answers.append(path);
+void ScriptedFileDialogs::answer(const QString& path, int filterIndex) {
+    m_state->answers.append(Answer{path, filterIndex});
 }
 void ScriptedFileDialogs::cancel() {
     m_state->answers.append(std::nullopt);

@@ -20,8 +20,8 @@ public:
 
 /// A file dialog with the meaning of the classic common dialog control: set FileName (the name shown) and Filter
 /// (description and pattern pairs separated by "|"), call ShowOpen or ShowSave, then read FileName, now the full path
-/// chosen. Cancelling returns with FileName "" when CancelError is false, and throws DialogCancelled when it is
-/// true. The save dialog never asks before an existing file is replaced.
+/// chosen, and FilterIndex, the file type chosen. Cancelling returns with FileName "" when CancelError is false, and
+/// throws DialogCancelled when it is true. The save dialog never asks before an existing file is replaced.
 class CommonDialog {
 public:
     explicit CommonDialog(QString name);
@@ -31,6 +31,10 @@ public:
 
     QString FileName;
     QString Filter;
+    /// The file type of Filter shown first, counted from 1; after the dialog, the type the user chose.
+    int FilterIndex = 1;
+    /// The extension (without the dot) that ShowSave adds to a name the user gave without one; none when empty.
+    QString DefaultExt;
     bool CancelError = false;
 
     void ShowOpen();
@@ -41,8 +45,12 @@ public:
 
 protected:
     enum class Mode { Open, Save };
-    /// Asks the user; returns the full path chosen, or nothing when the user cancelled.
-    virtual std::optional<QString> ask(Mode mode) = 0;
+    struct Choice {
+        QString path;        ///< the full path chosen
+        int filterIndex = 1; ///< the file type chosen, counted from 1
+    };
+    /// Asks the user; returns what the user chose, or nothing when the user cancelled.
+    virtual std::optional<Choice> ask(Mode mode) = 0;
 
 private:
     void show(Mode mode);
@@ -53,6 +61,10 @@ private:
 /// ("Image Files (*.bmp *.gif)", "BMP (*.bmp)"). A description that already ends with its patterns in parentheses is
 /// kept as it is.
 QStringList nameFiltersFromFilter(const QString& filter);
+
+/// `path` with `.extension` added when its file name has no extension ("sprite" becomes "sprite.bmp", "sprite."
+/// becomes "sprite.bmp"); otherwise `path` as it is.
+QString withDefaultExtension(const QString& path, const QString& extension);
 
 /// Makes the dialog called `name` for the window `window`. Each editor asks for its dialogs once, when it is built.
 using FileDialogProvider = std::function<std::unique_ptr<CommonDialog>(QWidget* window, const QString& name)>;
@@ -76,10 +88,12 @@ public:
         QString fileName; ///< FileName as it was when the dialog was shown
         QString filter;
         bool cancelError = false;
+        int filterIndex = 1; ///< FilterIndex as it was when the dialog was shown
+        QString defaultExt;
     };
 
-    /// The next dialog shown returns `path`.
-    void answer(const QString& path);
+    /// The next dialog shown returns `path`, with the file type `filterIndex` (counted from 1) chosen.
+    void answer(const QString& path, int filterIndex = 1);
     /// The next dialog shown is cancelled.
     void cancel();
 
@@ -91,8 +105,12 @@ public:
     /// A provider whose dialogs all follow this script (they share it, so it may go before them).
     FileDialogProvider provider() const;
 
+    struct Answer {
+        QString path;
+        int filterIndex = 1;
+    };
     struct State {
-        QList<std::optional<QString>> answers;
+        QList<std::optional<Answer>> answers;
         QList<Call> calls;
     };
 

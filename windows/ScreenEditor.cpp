@@ -193,10 +193,14 @@ void ScreenEditor::saveTv() {
             CommonDialog& dialog = *m_saveDialog;
             dialog.CancelError = true;
             dialog.FileName = toQString(option.row->defaultFileName);
-            dialog.Filter = QStringLiteral("BMP (*.bmp)|*.bmp|");
+            // The 8-bit bitmap the object tool writes comes first; some tools prefer 24 bits.
+            dialog.Filter = QStringLiteral("BMP (*.bmp)|*.bmp|24-bit BMP (*.bmp)|*.bmp|");
+            dialog.FilterIndex = 1;
+            dialog.DefaultExt = QStringLiteral("bmp");
             dialog.ShowSave();
+            const BitmapDepth depth = dialog.FilterIndex == 2 ? BitmapDepth::Rgb24 : BitmapDepth::Indexed8;
             const PictureSurface* surface = canvas(option.row->tile);
-            SavePicture(surface->Image(), dialog.FileName, BitmapDepth::Indexed8, surface->basePicture());
+            SavePicture(surface->Image(), dialog.FileName, depth, surface->basePicture());
             return;
         }
     } catch (const DialogCancelled&) {
