@@ -9,35 +9,38 @@
 
 namespace tellura {
 
-DialogCancelled::DialogCancelled()
-    : std::runtime_error("the file dialog was cancelled") {}
-
 CommonDialog::CommonDialog(QString name)
     : m_name(std::move(name)) {}
 
-void CommonDialog::ShowOpen() {
-    show(Mode::Open);
+bool CommonDialog::ShowOpen() {
+    return show(Mode::Open);
 }
-void CommonDialog::ShowSave() {
-    show(Mode::Save);
+bool CommonDialog::ShowSave() {
+    return show(Mode::Save);
 }
 
-void CommonDialog::show(Mode mode) {
-    std::optional<Choice> chosen = ask(mode);
-    if (chosen) {
-        FileName =
-            mode == Mode::Save && !DefaultExt.isEmpty() ? withDefaultExtension(chosen->path, DefaultExt) : chosen->path;
-        FilterIndex = chosen->filterIndex;
-        return;
+bool CommonDialog::show(Mode mode) {
+    const std::optional<Choice> chosen = ask(mode);
+    if (!chosen) {
+        path.clear();
+        return false;
     }
-    FileName.clear();
-    if (CancelError)
-        throw DialogCancelled();
+    path = mode == Mode::Save && !defaultExtension.isEmpty() ? withDefaultExtension(chosen->path, defaultExtension)
+                                                             : chosen->path;
+    fileType = chosen->fileType;
+    return true;
 }
 
-QStringList nameFiltersFromFilter(const QString& filter) {
+QString withDefaultExtension(const QString& path, const QString& extension) {
+    const QString name = QFileInfo(path).fileName();
+    if (name.isEmpty() || !QFileInfo(name).suffix().isEmpty())
+        return path;
+    return path.endsWith(QLatin1Char('.')) ? path + extension : path + QLatin1Char('.') + extension;
+}
+
+QStringList nameFiltersFromFileTypes(const QString& fileTypes) {
     QStringList result;
-    const QStringList parts = filter.split(QLatin1Char('|'));
+    const QStringList parts = fileTypes.split(QLatin1Char('|'));
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         const QString description = parts[i].trimmed();
         QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
@@ -56,13 +59,6 @@ QStringList nameFiltersFromFilter(const QString& filter) {
             result << description + QStringLiteral(" (") + joined + QStringLiteral(")");
     }
     return result;
-}
-
-QString withDefaultExtension(const QString& path, const QString& extension) {
-    const QString name = QFileInfo(path).fileName();
-    if (name.isEmpty() || !QFileInfo(name).suffix().isEmpty())
-        return path;
-    return path.endsWith(QLatin1Char('.')) ? path + extension : path + QLatin1Char('.') + extension;
 }
 
 namespace {
@@ -93,16 +89,16 @@ protected:
             dialog.setAcceptMode(QFileDialog::AcceptOpen);
             dialog.setFileMode(QFileDialog::ExistingFile);
         }
-        const QStringList filters = nameFiltersFromFilter(Filter);
-        if (!filters.isEmpty()) {
+        const QStringList filters = nameFiltersFromFileTypes(fileTypes);
+        if (!filters.isEmpty())
             dialog.setNameFilters(filters);
-            dialog.selectNameFilter(filters.value(FilterIndex - 1, filters.first()));
-        }
+        if (!filters.isEmpty())
+            dialog.selectNameFilter(filters.value(fileType - 1, filters.first()));
         if (mode == Mode::Save)
-            dialog.setDefaultSuffix(DefaultExt);
+            dialog.setDefaultSuffix(defaultExtension);
         dialog.setDirectory(m_lastFolder.isEmpty() || !QFileInfo(m_lastFolder).isDir() ? firstFolder() : m_lastFolder);
-        if (!FileName.isEmpty())
-            dialog.selectFile(FileName);
+        if (!path.isEmpty())
+            dialog.selectFile(path);
 
         // Take the keyboard when shown even where no window manager hands it over, so that a path typed at once goes
         // into the file name field.
@@ -120,27 +116,6 @@ protected:
 private:
     QPointer<QWidget> m_window;
     QString m_lastFolder;
-};
-
-class ScriptedDialog final : public CommonDialog {
-public:
-    ScriptedDialog(std::shared_ptr<ScriptedFileDialogs::State> state, const QString& name)
-        : CommonDialog(name)
-        , m_state(std::move(state)) {}
-
-protected:
-    std::optional<Choice> ask(Mode mode) override {
-        m_state->calls.append({name(), mode == Mode::Save, FileName, Filter, CancelError, FilterIndex, DefaultExt});
-        if (m_state->answers.isEmpty())
-            return std::nullopt;
-        const std::optional<ScriptedFileDialogs::Answer> answer = m_state->answers.takeFirst();
-        if (!answer)
-            return std::nullopt;
-        return Choice{answer->path, answer->filterIndex};
-    }
-
-private:
-    std::shared_ptr<ScriptedFileDialogs::State> m_state;
 };
 
 FileDialogProvider& defaultProvider() {
@@ -162,28 +137,6 @@ FileDialogProvider defaultFileDialogProvider() {
 
 void setDefaultFileDialogProvider(FileDialogProvider provider) {
     defaultProvider() = provider ? std::move(provider) : qtFileDialogs();
-}
-
-void ScriptedFileDialogs::answer(const QString& path, int filterIndex) {
-    m_state->answers.append(Answer{path, filterIndex});
-}
-void ScriptedFileDialogs::cancel() {
-    m_state->answers.append(std::nullopt);
-}
-const QList<ScriptedFileDialogs::Call>& ScriptedFileDialogs::calls() const {
-    return m_state->calls;
-}
-void ScriptedFileDialogs::clearCalls() {
-    m_state->calls.clear();
-}
-qsizetype ScriptedFileDialogs::pending() const {
-    return m_state->answers.size();
-}
-
-FileDialogProvider ScriptedFileDialogs::provider() const {
-    return [state = m_state](QWidget*, const QString& name) -> std::unique_ptr<CommonDialog> {
-        return std::make_unique<ScriptedDialog>(state, name);
-    };
 }
 
 } // namespace tellura

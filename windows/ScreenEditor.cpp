@@ -148,12 +148,10 @@ void ScreenEditor::refresh() {
 
 void ScreenEditor::openImage() {
     CommonDialog& dialog = *m_openDialog;
-    dialog.FileName.clear();
-    dialog.Filter = QStringLiteral("Image Files |*.bmp;*.gif;*.jpg;*.jpeg");
-    dialog.ShowOpen();
-    if (dialog.FileName.isEmpty())
-        return;
-    openPicture(dialog.FileName);
+    dialog.path.clear();
+    dialog.fileTypes = QStringLiteral("Image Files |*.bmp;*.gif;*.jpg;*.jpeg");
+    if (dialog.ShowOpen())
+        openPicture(dialog.path);
 }
 
 bool ScreenEditor::openPicture(const QString& path) {
@@ -186,26 +184,25 @@ void ScreenEditor::clearScreen() {
 
 void ScreenEditor::saveTv() {
     // A cancelled dialog ends the step silently; a save that fails says why, and the file that was there stays.
-    try {
-        for (const Option& option : m_options) {
-            if (!option.button->isChecked())
-                continue;
-            CommonDialog& dialog = *m_saveDialog;
-            dialog.CancelError = true;
-            dialog.FileName = toQString(option.row->defaultFileName);
-            // The 8-bit bitmap the object tool writes comes first; some tools prefer 24 bits.
-            dialog.Filter = QStringLiteral("BMP (*.bmp)|*.bmp|24-bit BMP (*.bmp)|*.bmp|");
-            dialog.FilterIndex = 1;
-            dialog.DefaultExt = QStringLiteral("bmp");
-            dialog.ShowSave();
-            const BitmapDepth depth = dialog.FilterIndex == 2 ? BitmapDepth::Rgb24 : BitmapDepth::Indexed8;
-            const PictureSurface* surface = canvas(option.row->tile);
-            SavePicture(surface->Image(), dialog.FileName, depth, surface->basePicture());
+    for (const Option& option : m_options) {
+        if (!option.button->isChecked())
+            continue;
+        CommonDialog& dialog = *m_saveDialog;
+        dialog.path = toQString(option.row->defaultFileName);
+        // The 8-bit bitmap the object tool writes comes first; some tools prefer 24 bits.
+        dialog.fileTypes = QStringLiteral("BMP (*.bmp)|*.bmp|24-bit BMP (*.bmp)|*.bmp|");
+        dialog.fileType = 1;
+        dialog.defaultExtension = QStringLiteral("bmp");
+        if (!dialog.ShowSave())
             return;
+        try {
+            const BitmapDepth depth = dialog.fileType == 2 ? BitmapDepth::Rgb24 : BitmapDepth::Indexed8;
+            const PictureSurface* surface = canvas(option.row->tile);
+            SavePicture(surface->Image(), dialog.path, depth, surface->basePicture());
+        } catch (const PictureError& error) {
+            tellUser(this, error.message());
         }
-    } catch (const DialogCancelled&) {
-    } catch (const PictureError& error) {
-        tellUser(this, error.message());
+        return;
     }
 }
 
@@ -304,12 +301,10 @@ bool ScreenEditor::setSprite(Tile& target, const QImage& picture, const QString&
 
 void ScreenEditor::chooseExportedSprite(TileSide side) {
     CommonDialog& dialog = *m_spriteDialog;
-    dialog.FileName.clear();
-    dialog.Filter = QStringLiteral("Exported sprite (*.bmp)|*.bmp|");
-    dialog.ShowOpen();
-    if (dialog.FileName.isEmpty())
-        return;
-    useExportedSprite(side, dialog.FileName);
+    dialog.path.clear();
+    dialog.fileTypes = QStringLiteral("Exported sprite (*.bmp)|*.bmp|");
+    if (dialog.ShowOpen())
+        useExportedSprite(side, dialog.path);
 }
 
 void ScreenEditor::useBuiltInSprite(TileSide side) {
