@@ -85,6 +85,14 @@ void BM_EncodeSprite8Bit(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeSprite8Bit)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
+/// As Save TV does it: the template's colours keep fixed places in the table.
+void BM_EncodeSprite8BitKeepingTemplate(benchmark::State& state) {
+    const Sprite& sprite = wallMountSprite();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(encodeBitmap(sprite.canvas, BitmapDepth::Indexed8, sprite.spriteTemplate));
+}
+BENCHMARK(BM_EncodeSprite8BitKeepingTemplate)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
 void BM_EncodeSprite24Bit(benchmark::State& state) {
     const Sprite& sprite = wallMountSprite();
     for (auto _ : state)
