@@ -105,12 +105,14 @@ QImage LoadPicture(const QString& path, QSize coverAtLeast) {
     if (file.size() == 0)
         failOpen(path, QStringLiteral("the file is empty."));
 
-    QImageReader reader(&file);
-    reader.setDecideFormatFromContent(true);
+    // The format comes from the content (a PNG named .jpg opens), and the reader is told it, so that Qt loads that
+    // format's plugin only instead of asking every installed plugin whether it can read the file.
+    const QByteArray format = detail::formatOf(file);
+    QImageReader reader(&file, format);
+    reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(true);
     reader.setAllocationLimit(kAllocationLimitMb);
-    const QByteArray format = reader.format();
-    if (!acceptedFormats().contains(format))
+    if (!acceptedFormats().contains(format) || !reader.canRead())
         failOpen(path, QStringLiteral("the file is not a picture (BMP, GIF, JPEG or PNG)."));
 
     // Qt's readers fill a cut-short JPEG, GIF or BMP with grey and report success, so the file's structure is walked
