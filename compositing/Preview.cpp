@@ -26,8 +26,7 @@ QImage maskedSprite(const QImage& drawn, const QImage& base) {
     QImage out(shown.size(), QImage::Format_ARGB32);
     for (int y = 0; y < shown.height(); ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
-        const auto* template_ =
-            y < mask.height() ? reinterpret_cast<const QRgb*>(mask.constScanLine(y)) : nullptr;
+        const auto* template_ = y < mask.height() ? reinterpret_cast<const QRgb*>(mask.constScanLine(y)) : nullptr;
         auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < shown.width(); ++x) {
             const bool hidden = isSeeThrough(in[x]) || (template_ && x < mask.width() && isSeeThrough(template_[x]));
@@ -56,9 +55,9 @@ QImage reduceSprite(const QImage& masked, int factor) {
                     ++shown;
                 }
             }
-            row[x] = shown == 0 ? 0u
-                                : qRgb((red + shown / 2) / shown, (green + shown / 2) / shown,
-                                       (blue + shown / 2) / shown);
+            row[x] = shown == 0
+                         ? 0u
+                         : qRgb((red + shown / 2) / shown, (green + shown / 2) / shown, (blue + shown / 2) / shown);
         }
     }
     return out;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Catalogue.h"
+#include "Colour.h"
 
 #include <QImage>
 #include <QPoint>
@@ -8,9 +9,6 @@
 
 namespace tellura {
 
-/// The see-through colour of the game's sprites: wherever a sprite is this pure yellow, the game shows what is
-/// behind the object.
-inline constexpr QRgb kSeeThroughYellow = 0xffffff00;
 /// The neutral floor the preview stands the television on.
 inline constexpr QRgb kPreviewFloor = 0xff808080;
 /// The game's three zooms: the large sprite, and the medium and small ones the object tool makes on import.

@@ -22,6 +22,10 @@ void CommonDialog::ShowSave() {
     show(Mode::Save);
 }
 
+void CommonDialog::ShowFolder() {
+    show(Mode::Folder);
+}
+
 void CommonDialog::show(Mode mode) {
     std::optional<QString> chosen = ask(mode);
     if (chosen) {
@@ -80,6 +84,10 @@ protected:
             dialog.setAcceptMode(QFileDialog::AcceptSave);
             dialog.setFileMode(QFileDialog::AnyFile);
             dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        } else if (mode == Mode::Folder) {
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::Directory);
+            dialog.setOption(QFileDialog::ShowDirsOnly);
         } else {
             dialog.setAcceptMode(QFileDialog::AcceptOpen);
             dialog.setFileMode(QFileDialog::ExistingFile);
@@ -99,7 +107,7 @@ protected:
         const QStringList files = dialog.selectedFiles();
         if (files.isEmpty())
             return std::nullopt;
-        m_lastFolder = QFileInfo(files.first()).absolutePath();
+        m_lastFolder = mode == Mode::Folder ? files.first() : QFileInfo(files.first()).absolutePath();
         return QDir::toNativeSeparators(files.first());
     }
 
@@ -116,7 +124,7 @@ public:
 
 protected:
     std::optional<QString> ask(Mode mode) override {
-        m_state->calls.append({name(), mode == Mode::Save, FileName, Filter, CancelError});
+        m_state->calls.append({name(), mode == Mode::Save, mode == Mode::Folder, FileName, Filter, CancelError});
         if (m_state->answers.isEmpty())
             return std::nullopt;
         return m_state->answers.takeFirst();

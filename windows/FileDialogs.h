@@ -35,12 +35,14 @@ public:
 
     void ShowOpen();
     void ShowSave();
+    /// Asks for a folder instead of a file; FileName becomes the folder's full path.
+    void ShowFolder();
 
     /// The dialog's name in its window (`CommonDialog1`, `CommonDialog2`, …); a real dialog uses it as object name.
     const QString& name() const { return m_name; }
 
 protected:
-    enum class Mode { Open, Save };
+    enum class Mode { Open, Save, Folder };
     /// Asks the user; returns the full path chosen, or nothing when the user cancelled.
     virtual std::optional<QString> ask(Mode mode) = 0;
 
@@ -73,6 +75,7 @@ public:
     struct Call {
         QString dialogName;
         bool save = false;
+        bool folder = false;
         QString fileName; ///< FileName as it was when the dialog was shown
         QString filter;
         bool cancelError = false;

@@ -67,7 +67,7 @@ int main(int argc, char* argv[]) {
             ++failures;
             continue;
         }
-        editor->changeScreen();
+        editor->pasteScreen();
         QTest::qWait(200);
         const QString file = QDir(output).filePath(name + QStringLiteral(".png"));
         if (!editor->grab().save(file))
