@@ -101,6 +101,11 @@ QString originalCopyPath(const QString& root, const QString& path) {
                                                 top.relativeFilePath(QFileInfo(path).absoluteFilePath())));
 }
 
+QString exportedTemplatePath(const QString& root, const QString& path) {
+    const QString kept = originalCopyPath(root, path);
+    return QFileInfo(kept).isFile() ? kept : path;
+}
+
 void replaceSpritesKeepingOriginals(std::span<const SpriteReplacement> replacements, BitmapDepth depth) {
     // Everything is checked before anything is touched.
     for (const SpriteReplacement& each : replacements) {

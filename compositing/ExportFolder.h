@@ -28,6 +28,10 @@ QImage loadExportedSprite(const QString& path);
 /// Where the original of `path` is kept: `root/tellura-originals/<path relative to root>`.
 QString originalCopyPath(const QString& root, const QString& path);
 
+/// The sprite that file `path` was exported with: its kept original under `root/tellura-originals` when there is
+/// one, the file itself otherwise. Composing on it again never stacks a new picture on one Tellura! wrote before.
+QString exportedTemplatePath(const QString& root, const QString& path);
+
 /// One file to replace: the sprite to write, and the root under which its original is kept.
 struct SpriteReplacement {
     QString path;

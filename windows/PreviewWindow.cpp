@@ -11,7 +11,7 @@ namespace tellura {
 
 PreviewWindow::PreviewWindow(QWidget* editor)
     : QWidget(editor, Qt::Window) {
-    setObjectName(QStringLiteral("Preview"));
+    setObjectName(QStringLiteral("PreviewWindow"));
     setWindowTitle(QStringLiteral("Tellura! \u2013 Preview"));
     setWindowIcon(QIcon(QStringLiteral(":/assets/tellura.ico")));
     auto* layout = new QVBoxLayout(this);

@@ -271,7 +271,7 @@ void ScreenEditor::showSelectedChannel() {
             const QStringList& files = row ? m_found[std::size_t(row - m_config.saveTable.data())] : none;
             if (!files.isEmpty()) {
                 try {
-                    sprite = loadExportedSprite(files.front());
+                    sprite = loadExportedSprite(exportedTemplatePath(m_exportFolder, files.front()));
                 } catch (const PictureError& error) {
                     tellUser(this, error.message());
                 }
@@ -302,7 +302,9 @@ bool ScreenEditor::saveIntoExportFolder(std::size_t row) {
     try {
         // Every file is its own template: each gets the paste on its own pixels.
         for (const QString& path : m_found[row])
-            replacements.push_back({path, composedOn(side, loadExportedSprite(path)), m_exportFolder});
+            replacements.push_back({path,
+                                    composedOn(side, loadExportedSprite(exportedTemplatePath(m_exportFolder, path))),
+                                    m_exportFolder});
         replaceSpritesKeepingOriginals(replacements);
     } catch (const PictureError& error) {
         tellUser(this, error.message() + QStringLiteral(" Nothing was saved."));
@@ -532,8 +534,7 @@ void ScreenEditor::updateExportFolderControls() {
         const QString name = QFileInfo(m_exportFolder).fileName().isEmpty() ? QDir::toNativeSeparators(m_exportFolder)
                                                                             : QFileInfo(m_exportFolder).fileName();
         const QFontMetrics metrics(folderButton->font());
-        folderButton->setText(
-            metrics.elidedText(QStringLiteral("\U0001F4C1 ") + name, Qt::ElideMiddle, folderButton->width() - 8));
+        folderButton->setText(metrics.elidedText(name, Qt::ElideMiddle, folderButton->width() - 8));
         folderButton->setToolTip(QStringLiteral("Export folder: %1").arg(QDir::toNativeSeparators(m_exportFolder)));
         auto* menu = new QMenu(folderButton);
         menu->setObjectName(QStringLiteral("ExportFolderMenu"));
