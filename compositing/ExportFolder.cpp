@@ -86,7 +86,7 @@ QImage loadExportedSprite(const QString& path) {
     if (sprite.size() != kSpriteSize) {
         throw PictureError(path, QStringLiteral("Cannot use %1: it is %2 \u00d7 %3 pixels, but a television sprite "
                                                 "exported by The Sims Transmogrifier is %4 \u00d7 %5 pixels.")
-                                     .arg(quoted(QFileInfo(path).fileName()))
+                                     .arg(quoted(path))
                                      .arg(sprite.width())
                                      .arg(sprite.height())
                                      .arg(kSpriteSize.width())

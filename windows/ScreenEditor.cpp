@@ -210,12 +210,10 @@ std::optional<QImage> ScreenEditor::loadOrTell(const QString& path, QSize coverA
 
 void ScreenEditor::openImage() {
     CommonDialog& dialog = *m_openDialog;
-    dialog.FileName.clear();
-    dialog.Filter = QStringLiteral("Image Files |*.bmp;*.gif;*.jpg;*.jpeg");
-    dialog.ShowOpen();
-    if (dialog.FileName.isEmpty())
-        return;
-    openPicture(dialog.FileName);
+    dialog.path.clear();
+    dialog.fileTypes = QStringLiteral("Image Files |*.bmp;*.gif;*.jpg;*.jpeg");
+    if (dialog.ShowOpen())
+        openPicture(dialog.path);
 }
 
 bool ScreenEditor::openPicture(const QString& path) {
@@ -327,16 +325,12 @@ bool ScreenEditor::saveIntoExportFolder(std::size_t row) {
 void ScreenEditor::saveThroughDialog(const Option& option) {
     // A cancelled dialog ends the step silently; a save that fails says why, and the file that was there stays.
     CommonDialog& dialog = *m_saveDialog;
-    dialog.CancelError = true;
-    dialog.FileName = toQString(option.row->defaultFileName);
-    dialog.Filter = QStringLiteral("BMP (*.bmp)|*.bmp|");
-    try {
-        dialog.ShowSave();
-    } catch (const DialogCancelled&) {
+    dialog.path = toQString(option.row->defaultFileName);
+    dialog.fileTypes = QStringLiteral("BMP (*.bmp)|*.bmp|");
+    if (!dialog.ShowSave())
         return;
-    }
     const QImage sprite = canvas(option.row->tile)->Image();
-    const QString path = dialog.FileName;
+    const QString path = dialog.path;
     try {
         // An exported sprite that is being replaced is kept, once, in tellura-originals beside it.
         bool exportedSprite = false;
@@ -446,12 +440,10 @@ bool ScreenEditor::setSprite(Tile& target, const QImage& picture, const QString&
 
 void ScreenEditor::chooseExportedSprite(TileSide side) {
     CommonDialog& dialog = *m_spriteDialog;
-    dialog.FileName.clear();
-    dialog.Filter = QStringLiteral("Exported sprite (*.bmp)|*.bmp|");
-    dialog.ShowOpen();
-    if (dialog.FileName.isEmpty())
-        return;
-    useExportedSprite(side, dialog.FileName);
+    dialog.path.clear();
+    dialog.fileTypes = QStringLiteral("Exported sprite (*.bmp)|*.bmp|");
+    if (dialog.ShowOpen())
+        useExportedSprite(side, dialog.path);
 }
 
 void ScreenEditor::useBuiltInSprite(TileSide side) {
@@ -484,12 +476,10 @@ bool ScreenEditor::attachExportFolder(const QString& folder) {
 
 void ScreenEditor::chooseExportFolder() {
     CommonDialog& dialog = *m_folderDialog;
-    dialog.FileName = m_exportFolder;
-    dialog.Filter.clear();
-    dialog.ShowFolder();
-    if (dialog.FileName.isEmpty())
-        return;
-    attachExportFolder(dialog.FileName);
+    dialog.path = m_exportFolder;
+    dialog.fileTypes.clear();
+    if (dialog.ShowFolder())
+        attachExportFolder(dialog.path);
 }
 
 void ScreenEditor::detachExportFolder() {

@@ -1,6 +1,7 @@
 #include "Catalogue.h"
 #include "Composer.h"
 #include "PictureFiles.h"
+#include "Preview.h"
 
 #include <QDir>
 #include <QFile>
@@ -165,8 +166,13 @@ private slots:
     void unreadableInput();
     void unwritableOutput_data();
     void unwritableOutput();
+    void exportDir_data();
+    void exportDir();
+    void previewOnly();
     void listsEveryRow();
+    void help_data();
     void help();
+    void version();
 
 private:
     QTemporaryDir m_fixtures;
@@ -291,41 +297,65 @@ void TestCompose::ownTemplate() {
 
 void TestCompose::usageErrors_data() {
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("quoted"); // what the message must say, as the user typed it
 
     const QStringList cheap{"--television", "cheap", "--channel", "action"};
-    QTest::newRow("nothing") << QStringList();
-    QTest::newRow("no television") << QStringList{"--channel", "action"};
-    QTest::newRow("no channel") << QStringList{"--television", "cheap"};
+    QTest::newRow("nothing") << QStringList() << "--television is required";
+    QTest::newRow("no television") << QStringList{"--channel", "action"} << "--television is required";
+    QTest::newRow("no channel") << QStringList{"--television", "cheap"} << "--channel is required";
     QTest::newRow("unknown option") << (QStringList(cheap) << "--colour"
-                                                           << "red");
-    QTest::newRow("unknown television") << QStringList{"--television", "plasma", "--channel", "action"};
-    QTest::newRow("unknown channel") << QStringList{"--television", "cheap", "--channel", "weather"};
+                                                           << "red")
+                                    << "unknown option “--colour”";
+    QTest::newRow("unknown option with its value")
+        << (QStringList(cheap) << "--colour=red") << "unknown option “--colour=red”";
+    QTest::newRow("single-dash word") << QStringList{"-television", "cheap", "--channel", "action"}
+                                      << "unknown option “-television”";
+    QTest::newRow("switch given a value") << QStringList{"--list=all"} << "unknown option “--list=all”";
+    QTest::newRow("unknown television") << QStringList{"--television", "plasma", "--channel", "action"} << "“plasma”";
+    QTest::newRow("unknown channel") << QStringList{"--television", "cheap", "--channel", "weather"} << "“weather”";
     QTest::newRow("unknown edition") << (QStringList(cheap) << "--edition"
-                                                            << "hot-date");
+                                                            << "hot-date")
+                                     << "“hot-date”";
     QTest::newRow("base game has no wall mount")
-        << QStringList{"--television", "wall-mount", "--tile", "left", "--channel", "action"};
-    QTest::newRow("base game has no news") << QStringList{"--television", "cheap", "--channel", "news"};
-    QTest::newRow("two-tile set without --tile") << QStringList{"--television", "expensive", "--channel", "action"};
+        << QStringList{"--television", "wall-mount", "--tile", "left", "--channel", "action"} << "--edition superstar";
+    QTest::newRow("base game has no news")
+        << QStringList{"--television", "cheap", "--channel", "news"} << "--edition superstar";
+    QTest::newRow("two-tile set without --tile")
+        << QStringList{"--television", "expensive", "--channel", "action"} << "--tile left or --tile right";
     QTest::newRow("one-tile set with --tile") << (QStringList(cheap) << "--tile"
-                                                                     << "left");
+                                                                     << "left")
+                                              << "leave out --tile";
     QTest::newRow("tile neither left nor right")
-        << QStringList{"--television", "expensive", "--tile", "middle", "--channel", "action"};
+        << QStringList{"--television", "expensive", "--tile", "middle", "--channel", "action"} << "“middle”";
     QTest::newRow("depth 16") << (QStringList(cheap) << "--depth"
-                                                     << "16");
-    QTest::newRow("option without its value") << (QStringList(cheap) << "--depth");
+                                                     << "16")
+                              << "“16”";
+    QTest::newRow("option without its value") << (QStringList(cheap) << "--depth") << "--depth needs a value";
     QTest::newRow("option given twice") << (QStringList(cheap) << "--channel"
-                                                               << "horror");
+                                                               << "horror")
+                                        << "--channel is given twice";
     QTest::newRow("two pictures") << (QStringList(cheap) << "a.png"
-                                                         << "b.png");
-    QTest::newRow("--list with a television") << QStringList{"--list", "--television", "cheap"};
+                                                         << "b.png")
+                                  << "only one picture";
+    QTest::newRow("--export-dir with --output-dir") << (QStringList(cheap) << "--export-dir"
+                                                                           << ".")
+                                                    << "--export-dir cannot be combined";
+    QTest::newRow("--export-dir with --template") << (QStringList(cheap) << "--export-dir"
+                                                                         << "."
+                                                                         << "--template"
+                                                                         << "exported.bmp")
+                                                  << "--export-dir cannot be combined";
+    QTest::newRow("--list with a television") << QStringList{"--list", "--television", "cheap"} << "--list takes no";
 }
 
 void TestCompose::usageErrors() {
     QFETCH(QStringList, arguments);
+    QFETCH(QString, quoted);
     const Run run = compose(QStringList{"--output-dir", m_out->path()} + arguments, m_out->path());
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QString());
     QVERIFY2(run.err.startsWith("tellura-compose: ") && run.err.count('\n') == 1, qPrintable(run.err));
+    QVERIFY2(run.err.contains(quoted), qPrintable(run.err));
     QCOMPARE(entries(m_out->path()), QStringList());
 }
 
@@ -338,6 +368,9 @@ void TestCompose::unreadableInput_data() {
     QTest::newRow("text file named .jpg") << (QStringList(cheap) << m_fixtures.filePath("notes.jpg")) << "notes.jpg";
     QTest::newRow("picture is a folder") << (QStringList(cheap) << m_fixtures.path())
                                          << QFileInfo(m_fixtures.path()).fileName();
+    QTest::newRow("picture after -- that starts with a dash") << (QStringList(cheap) << "--"
+                                                                                     << "-no-such.png")
+                                                              << "-no-such.png";
     QTest::newRow("missing template") << (QStringList(cheap) << "--template"
                                                              << "gone.bmp")
                                       << "gone.bmp";
@@ -352,7 +385,7 @@ void TestCompose::unreadableInput() {
     // A sprite made earlier stays exactly as it was.
     const QString earlier = m_out->filePath("action-screen_large_front_p.bmp");
     QVERIFY(writeAll(earlier, "earlier sprite"));
-    const Run run = compose(QStringList(arguments) << "--output-dir" << m_out->path(), m_fixtures.path());
+    const Run run = compose(QStringList{"--output-dir", m_out->path()} + arguments, m_fixtures.path());
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, QString());
     QVERIFY2(run.err.count('\n') == 1 && run.err.contains(named), qPrintable(run.err));
@@ -409,6 +442,98 @@ void TestCompose::unwritableOutput() {
         QCOMPARE(readAll(m_out->filePath(name)), QByteArray("earlier sprite"));
 }
 
+void TestCompose::exportDir_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said"); // on stderr
+    QTest::newRow("two files found") << "" << 0 << "";
+    QTest::newRow("none found") << "none" << 1 << "“News_large_front_p.bmp”";
+    QTest::newRow("wrong-size file") << "wrong size" << 1 << "NEWS_large_front_p.bmp";
+    QTest::newRow("read-only file") << "read-only" << 3 << "read-only";
+}
+
+void TestCompose::exportDir() {
+    QFETCH(QString, fault);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    // An export folder: the channel's sprite at the top (RLE8) and in a sub-folder in other letters (24-bit), and a
+    // sprite of another channel that must stay as it is.
+    const QString root = m_out->path();
+    QVERIFY(QDir(root).mkpath("zoom/deep"));
+    const QString top = root + "/News_large_front_p.bmp";
+    const QString nested = root + "/zoom/deep/NEWS_large_front_p.bmp";
+    const QString other = root + "/Sports_large_front_p.bmp";
+    const QByteArray topBytes = rle8Bitmap(kSpriteSize.width(), kSpriteSize.height());
+    QImage nestedSprite(kSpriteSize, QImage::Format_RGB32);
+    nestedSprite.fill(qRgb(90, 10, 10));
+    QByteArray nestedBytes = encodeBitmap(nestedSprite, BitmapDepth::Rgb24);
+    if (fault == "wrong size")
+        nestedBytes = rle8Bitmap(kSpriteSize.width(), 200);
+    if (fault != "none")
+        QVERIFY(writeAll(top, topBytes));
+    // With nothing to find, the nested file lacks its extension: a name that only starts like the sprite's.
+    QVERIFY(writeAll(nested.left(nested.size() - (fault == "none" ? 4 : 0)), nestedBytes));
+    QVERIFY(writeAll(other, topBytes));
+    if (fault == "read-only")
+        QVERIFY(QFile::setPermissions(nested, QFile::ReadOwner | QFile::ReadUser));
+    const QStringList before = entries(root);
+
+    const QStringList arguments{"--export-dir", root,        "--edition", "superstar", "--television",
+                                "cheap",        "--channel", "news",      m_picture};
+    const Run run = compose(arguments, m_fixtures.path());
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(readAll(other), topBytes);
+    if (exitCode != 0) {
+        QCOMPARE(run.out, QString());
+        QVERIFY2(run.err.startsWith("tellura-compose: ") && run.err.count('\n') == 1, qPrintable(run.err));
+        QVERIFY2(run.err.contains(said), qPrintable(run.err));
+        QCOMPARE(entries(root), before);
+        if (fault != "none")
+            QCOMPARE(readAll(top), topBytes);
+        return;
+    }
+
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.out, QDir::toNativeSeparators(top) + '\n' + QDir::toNativeSeparators(nested) + '\n');
+    // Each file has the picture on its own sprite.
+    const EditorConfig& config = *findEditorConfig(ExpansionMode::Superstar, TelevisionModel::Cheap);
+    const SaveTarget& row = *config.saveTarget(Channel::News, TileSide::Only);
+    const QString kept = root + "/tellura-originals/";
+    QCOMPARE(readAll(kept + "News_large_front_p.bmp"), topBytes);
+    QCOMPARE(readAll(kept + "zoom/deep/NEWS_large_front_p.bmp"), nestedBytes);
+    const QImage topOriginal = LoadPicture(kept + "News_large_front_p.bmp");
+    QCOMPARE(LoadPicture(top).convertToFormat(QImage::Format_RGB32),
+             composeSprite(config, row, m_picture, &topOriginal).convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(LoadPicture(nested).convertToFormat(QImage::Format_RGB32),
+             composeSprite(config, row, m_picture, &nestedSprite).convertToFormat(QImage::Format_RGB32));
+
+    // Once more with the switched-off screen: the files are made from the originals again, which stay as exported.
+    const Run again = compose(arguments.mid(0, arguments.size() - 1), m_fixtures.path());
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(readAll(kept + "News_large_front_p.bmp"), topBytes);
+    QCOMPARE(LoadPicture(top).convertToFormat(QImage::Format_RGB32),
+             composeSprite(config, row, QString(), &topOriginal).convertToFormat(QImage::Format_RGB32));
+}
+
+void TestCompose::previewOnly() {
+    const QString preview = m_out->filePath("preview.png");
+    const Run run = compose({"--edition", "superstar", "--television", "wall-mount", "--tile", "right", "--channel",
+                             "news", "--preview", preview, m_picture},
+                            m_out->path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QDir::toNativeSeparators(preview) + '\n');
+    QCOMPARE(entries(m_out->path()), QStringList{"preview.png"}); // a preview alone writes no sprite
+
+    // Both tiles of the channel, joined as the game draws them.
+    const EditorConfig& config = *findEditorConfig(ExpansionMode::Superstar, TelevisionModel::WallMount);
+    std::vector<TileSprite> tiles;
+    for (const TileConfig& tile : config.tiles) {
+        tiles.push_back({tile.side, composeSprite(config, *config.saveTarget(Channel::News, tile.side), m_picture),
+                         builtInPicture(tile.templateResource)});
+    }
+    QCOMPARE(QImage(preview).convertToFormat(QImage::Format_RGB32), previewPicture(config, tiles));
+}
+
 void TestCompose::listsEveryRow() {
     const Run run = compose({"--list"}, m_out->path());
     QCOMPARE(run.exitCode, 0);
@@ -436,13 +561,27 @@ void TestCompose::listsEveryRow() {
     QCOMPARE(entries(m_out->path()), QStringList());
 }
 
+void TestCompose::help_data() {
+    QTest::addColumn<QString>("option");
+    QTest::newRow("long") << "--help";
+    QTest::newRow("short") << "-h";
+}
+
 void TestCompose::help() {
-    const Run run = compose({"--help"}, m_out->path());
+    QFETCH(QString, option);
+    const Run run = compose({option}, m_out->path());
     QCOMPARE(run.exitCode, 0);
     for (const char* word : {"--edition", "--television", "--tile", "--channel", "--template", "--depth",
-                             "--output-dir", "--list", "PICTURE", "Exit status"})
+                             "--output-dir", "--list", "--version", "PICTURE", "Exit status"})
         QVERIFY2(run.out.contains(word), word);
     QCOMPARE(entries(m_out->path()), QStringList());
+}
+
+void TestCompose::version() {
+    const Run run = compose({"--version"}, m_out->path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.out, QStringLiteral("tellura-compose " TELLURA_PROJECT_VERSION "\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCompose)
