@@ -15,7 +15,7 @@ namespace {
 constexpr int kMargin = 12;
 
 bool isSeeThrough(QRgb pixel) {
-    return (pixel | 0xff000000) == kSeeThroughYellow;
+    return fromQRgb(pixel) == kSeeThroughYellow;
 }
 
 } // namespace

@@ -220,6 +220,9 @@ Request parseRequest(const Arguments& args) {
     const auto televisions = modelsFor(ExpansionMode::Superstar);
     const auto channels = channelsFor(ExpansionMode::Superstar);
 
+    if (args.values.contains("export-dir") && (args.values.contains("output-dir") || args.values.contains("template")))
+        throw UsageError{"--export-dir cannot be combined with --output-dir or --template: it writes into the files it "
+                         "finds, each on its own sprite."};
     if (!args.values.contains("television"))
         throw UsageError{"--television is required (expensive, cheap, moderate or wall-mount)."};
     if (!args.values.contains("channel"))
@@ -272,9 +275,6 @@ Request parseRequest(const Arguments& args) {
     if (args.values.contains("output-dir") && request.outputDir.isEmpty())
         throw UsageError{"--output-dir needs a folder name."};
     if (args.values.contains("export-dir")) {
-        if (args.values.contains("output-dir") || args.values.contains("template"))
-            throw UsageError{"--export-dir cannot be combined with --output-dir or --template: it writes into the "
-                             "files it finds, each on its own sprite."};
         request.exportDir = args.values.value("export-dir");
         if (request.exportDir.isEmpty())
             throw UsageError{"--export-dir needs a folder name."};
