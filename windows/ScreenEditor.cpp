@@ -66,10 +66,10 @@ const QString kExportFolderTip =
                    "this window).\nTellura! then finds every sprite of this television in it, shows it, and \u201cSave "
                    "TV\u201d saves straight into it, keeping each original under tellura-originals.");
 
-// Where a found file is, as the notes say it: its folder relative to the export folder, or "the top".
+// Where a found file is, as the notes say it: its folder relative to the export folder, or "top".
 QString placeOf(const QString& root, const QString& path) {
     const QString folder = QDir(root).relativeFilePath(QFileInfo(path).absolutePath());
-    return folder == QLatin1String(".") ? QStringLiteral("the top") : QDir::toNativeSeparators(folder);
+    return folder == QLatin1String(".") ? QStringLiteral("top") : QDir::toNativeSeparators(folder);
 }
 
 } // namespace
@@ -508,8 +508,8 @@ QString ScreenEditor::noteText(std::size_t row) const {
         QStringList places;
         for (const QString& path : files)
             places << placeOf(m_exportFolder, path);
-        text = files.size() == 1 ? QStringLiteral("1 file, in %1").arg(places.front())
-                                 : QStringLiteral("%1 files, in %2").arg(files.size()).arg(places.join(", "));
+        text = files.size() == 1 ? QStringLiteral("1 file (%1)").arg(places.front())
+                                 : QStringLiteral("%1 files (%2)").arg(files.size()).arg(places.join(", "));
     }
     return m_saved[row] ? QStringLiteral("\u2713 saved: ") + text : text;
 }

@@ -1101,8 +1101,8 @@ void TestScreenEditor::exportFolderFindsEachRowsFiles() {
     QCOMPARE(editor->foundFiles(newsLeft), QStringList({top, nested}));
     QCOMPARE(editor->foundFiles(newsRight), QStringList({right}));
     QVERIFY(editor->foundFiles(actionLeft).isEmpty());
-    QCOMPARE(editor->noteText(newsLeft), QStringLiteral("2 files, in the top, zoom"));
-    QCOMPARE(editor->noteText(newsRight), QStringLiteral("1 file, in right"));
+    QCOMPARE(editor->noteText(newsLeft), QStringLiteral("2 files (top, zoom)"));
+    QCOMPARE(editor->noteText(newsRight), QStringLiteral("1 file (right)"));
     QCOMPARE(editor->noteText(actionLeft), QStringLiteral("none found"));
 
     // Each canvas shows the found sprite of the selected channel; a channel without files keeps the built-in one.
