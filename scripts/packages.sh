@@ -1,13 +1,13 @@
 # Debian 12 packages the build and the tests need, and a function that installs the missing ones.
 # Sourced by ./run and ./check.
 
-# Building the program, its manual page (help2man) and its .deb (dpkg-dev's dpkg-shlibdeps finds the dependencies).
+# Building the program and its .deb (dpkg-dev's dpkg-shlibdeps finds the package's dependencies).
 TELLURA_BUILD_PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev libimagequant-dev
     qt6-image-formats-plugins qt6-gtk-platformtheme
     fonts-dejavu-core fonts-liberation
-    help2man dpkg-dev
+    dpkg-dev
 )
 # Running the tests and the benchmarks: a real X server for the end-to-end test and the tools that drive it, and
 # other programs that must read our bitmaps back, and the desktop's validators of the installed metadata.

@@ -47,7 +47,7 @@ done
 man=$usr/share/man/man1/tellura-compose.1.gz
 [ -f "$man" ] || fail "no manual page for tellura-compose"
 page=$(gzip -dc "$man")
-grep -q '^\.TH TELLURA-COMPOSE "1"' <<<"$page" || fail "the manual page has no title line"
+grep -q '^\.TH TELLURA\\-COMPOSE 1 ' <<<"$page" || fail "the manual page has no title line"
 for option in television channel tile template depth output-dir list version; do
     # roff writes every dash as \-.
     grep -qF -- "\\-\\-${option//-/\\-}" <<<"$page" || fail "the manual page does not describe --$option"
