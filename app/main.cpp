@@ -28,7 +28,7 @@ int main(int argc, char* argv[]) {
     // Fusion honours the light-grey button colour of the windows on every platform.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
-    tellura::Forms::registerAllForms();
+    tellura::Forms::registerAllWindows();
     tellura::Forms::show(QStringLiteral("Form1"));
     return QApplication::exec();
 }
