@@ -4,6 +4,18 @@
 
 namespace tellura {
 
+void putPictureInScreenBox(PictureSurface& screenImage, const QImage& picture) {
+    if (picture.isNull() || screenImage.isNull())
+        return;
+    if (picture.hasAlphaChannel()) {
+        // Only the box's size is filled, however large the picture.
+        QImage background(screenImage.width(), screenImage.height(), QImage::Format_RGB32);
+        background.fill(kScreenBoxBackground);
+        screenImage.PaintPicture(background, 0, 0, screenImage.ScaleWidth(), screenImage.ScaleHeight());
+    }
+    screenImage.PaintPicture(picture, 0, 0, screenImage.ScaleWidth(), screenImage.ScaleHeight());
+}
+
 void changeScreen(const EditorConfig& config, const PictureSurface& screenImage, PictureSurface& leftCanvas,
                   PictureSurface* rightCanvas) {
     // The spans come from the box itself, so that the transfer never reads past it; the box is made from the

@@ -22,8 +22,6 @@ namespace tellura {
 
 namespace {
 
-const QColor kScreenBoxBackground(224, 224, 224);
-
 QImage resourcePicture(std::string_view resource) {
     QImage picture(toQString(resource));
     Q_ASSERT_X(!picture.isNull(), "ScreenEditor", "a picture of the catalogue is missing from the resources");
@@ -54,6 +52,16 @@ const QString kSpriteTip = QStringLiteral(
     "Sprite\u2026\u201d\n"
     "(a 136 \u00d7 384 bitmap), or drop that bitmap here. \u201cUse Built-in Sprite\u201d goes back to ours.");
 
+QString wrongSpriteSize(const QString& path, QSize found) {
+    return QStringLiteral("\u201c%1\u201d is %2 \u00d7 %3 pixels, but a television sprite exported by The Sims "
+                          "Transmogrifier is %4 \u00d7 %5 pixels. The sprite was not changed.")
+        .arg(QFileInfo(path).fileName())
+        .arg(found.width())
+        .arg(found.height())
+        .arg(kSpriteSize.width())
+        .arg(kSpriteSize.height());
+}
+
 } // namespace
 
 ScreenEditor::ScreenEditor(const EditorConfig& config, const FileDialogProvider& dialogs)
@@ -66,7 +74,7 @@ ScreenEditor::ScreenEditor(const EditorConfig& config, const FileDialogProvider&
     // The screen-image box is addressed in its own scale, covering the whole box whatever its pixel size.
     m_picture2.setUserScale(m_picture2.width() * kTwipsPerPixel, m_picture2.height() * kTwipsPerPixel);
     m_screenBox = findChild<PictureBox*>(QStringLiteral("Picture2"));
-    m_screenBox->setBackgroundColour(kScreenBoxBackground);
+    m_screenBox->setBackgroundColour(QColor(kScreenBoxBackground));
 
     for (const TileConfig& tileConfig : config.tiles) {
         PictureSurface& surface = tileConfig.side == TileSide::Right ? m_picture3 : m_picture1;
@@ -169,7 +177,7 @@ bool ScreenEditor::openPicture(const QString& path) {
 }
 
 void ScreenEditor::paintIntoScreenBox(const QImage& picture) {
-    m_picture2.PaintPicture(picture, 0, 0, m_picture2.ScaleWidth(), m_picture2.ScaleHeight());
+    putPictureInScreenBox(m_picture2, picture);
     refresh();
 }
 
@@ -238,21 +246,11 @@ bool ScreenEditor::dropFiles(const QMimeData& dropped, QPoint position) {
     const QString path = firstLocalFile(dropped);
     if (path.isEmpty())
         return false;
-    if (!target)
+    // A sprite is exactly the size of a canvas; any other picture dropped on a canvas is meant for its screen, and
+    // is decoded at the size the screen needs, as "Open Image" does.
+    if (!target || PictureSize(path) != kSpriteSize)
         return openPicture(path);
-
-    QImage picture;
-    try {
-        picture = LoadPicture(path);
-    } catch (const PictureError& error) {
-        tellUser(this, error.message());
-        return false;
-    }
-    // A sprite is exactly the size of a canvas; any other picture dropped on a canvas is meant for its screen.
-    if (picture.size() == kSpriteSize)
-        return setSprite(*target, picture, path);
-    paintIntoScreenBox(picture);
-    return true;
+    return useExportedSprite(target->config->side, path);
 }
 
 void ScreenEditor::dragEnterEvent(QDragEnterEvent* event) {
@@ -272,7 +270,10 @@ bool ScreenEditor::useExportedSprite(TileSide side, const QString& path) {
         return false;
     QImage picture;
     try {
-        picture = LoadPicture(path);
+        picture = LoadSprite(path, kSpriteSize);
+    } catch (const SpriteSizeError& error) {
+        tellUser(this, wrongSpriteSize(path, error.found()));
+        return false;
     } catch (const PictureError& error) {
         tellUser(this, error.message());
         return false;
@@ -282,13 +283,7 @@ bool ScreenEditor::useExportedSprite(TileSide side, const QString& path) {
 
 bool ScreenEditor::setSprite(Tile& target, const QImage& picture, const QString& path) {
     if (picture.size() != kSpriteSize) {
-        tellUser(this, QStringLiteral("\u201c%1\u201d is %2 \u00d7 %3 pixels, but a television sprite exported by The "
-                                      "Sims Transmogrifier is %4 \u00d7 %5 pixels. The sprite was not changed.")
-                           .arg(QFileInfo(path).fileName())
-                           .arg(picture.width())
-                           .arg(picture.height())
-                           .arg(kSpriteSize.width())
-                           .arg(kSpriteSize.height()));
+        tellUser(this, wrongSpriteSize(path, picture.size()));
         return false;
     }
     target.surface->replaceBasePicture(picture);

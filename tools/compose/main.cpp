@@ -257,14 +257,15 @@ int run(const QStringList& arguments) {
     QImage sprite;
     try {
         if (!request.spriteTemplate.isEmpty()) {
-            spriteTemplate = LoadPicture(request.spriteTemplate);
-            if (spriteTemplate->size() != kSpriteSize) {
+            try {
+                spriteTemplate = LoadSprite(request.spriteTemplate, kSpriteSize);
+            } catch (const SpriteSizeError& error) {
                 return fail(CannotRead,
                             QStringLiteral("Cannot use “%1” as a template: it is %2 × %3 pixels, but a television "
                                            "sprite is %4 × %5.")
                                 .arg(QDir::toNativeSeparators(request.spriteTemplate))
-                                .arg(spriteTemplate->width())
-                                .arg(spriteTemplate->height())
+                                .arg(error.found().width())
+                                .arg(error.found().height())
                                 .arg(kSpriteSize.width())
                                 .arg(kSpriteSize.height()));
             }
@@ -275,12 +276,12 @@ int run(const QStringList& arguments) {
         return fail(CannotRead, error.message());
     }
 
-    if (!QFileInfo(request.outputDir).isDir()) {
+    const QString outputDir = userFilePath(request.outputDir);
+    if (!QFileInfo(outputDir).isDir()) {
         return fail(CannotWrite, QStringLiteral("Cannot save into “%1”: there is no such folder.")
                                      .arg(QDir::toNativeSeparators(request.outputDir)));
     }
-    const QString target =
-        QDir::cleanPath(QDir(request.outputDir).absoluteFilePath(toQString(request.row->defaultFileName)));
+    const QString target = QDir::cleanPath(QDir(outputDir).absoluteFilePath(toQString(request.row->defaultFileName)));
     try {
         SavePicture(sprite, target, request.depth);
     } catch (const PictureError& error) {
