@@ -3,6 +3,7 @@
 #include "Composition.h"
 #include "PictureFiles.h"
 #include "PictureSurface.h"
+#include "SkewPicBox.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -267,6 +268,8 @@ private slots:
     void checksSpriteSizeBeforeDecoding();
     void opensNamesStartingWithAColon();
     void transparentPictureShowsTheBoxBackground();
+    void survivesTheFilesTheFuzzerFound_data();
+    void survivesTheFilesTheFuzzerFound();
 
     void savedBitmapsReadBack_data();
     void savedBitmapsReadBack();
@@ -750,6 +753,40 @@ void TestPictureFiles::transparentPictureShowsTheBoxBackground() {
         QCOMPARE(box.Image().pixel(9, y), kScreenBoxBackground);
         QCOMPARE(box.Image().pixel(10, y), qRgb(112, 112, 240)); // half blue, half grey
         QCOMPARE(box.Image().pixel(19, y), qRgb(0, 0, 255));
+    }
+}
+
+void TestPictureFiles::survivesTheFilesTheFuzzerFound_data() {
+    QTest::addColumn<QString>("path");
+    const QDir found(dataFile("fuzz"));
+    for (const QString& name : found.entryList(QDir::Files, QDir::Name))
+        QTest::newRow(qPrintable(name)) << found.filePath(name);
+}
+
+/// Every file that ever crashed the picture fuzzer goes the fuzzer's way: opened for a screen box and as a sprite,
+/// squeezed, sheared and saved by both encoders. Refusing it with a message is fine; anything else is not.
+void TestPictureFiles::survivesTheFilesTheFuzzerFound() {
+    QFETCH(QString, path);
+
+    try {
+        const QImage picture = LoadPicture(path, QSize(99, 68));
+        QImage black(99, 68, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        PictureSurface box(black);
+        putPictureInScreenBox(box, picture);
+        QImage yellow(136, 384, QImage::Format_RGB32);
+        yellow.fill(qRgb(255, 255, 0));
+        PictureSurface sprite(yellow);
+        SkewPicBox(box, sprite, 27.0f, 0, 0, 98, 67, 18, 300);
+        QVERIFY(!encodeBitmap(sprite.Image(), BitmapDepth::Indexed8).isEmpty());
+        QVERIFY(!encodeBitmap(sprite.Image(), BitmapDepth::Rgb24).isEmpty());
+    } catch (const PictureError& error) {
+        QVERIFY2(error.message().startsWith("Cannot open"), qPrintable(error.message()));
+    }
+    try {
+        QCOMPARE(LoadSprite(path, QSize(136, 384)).size(), QSize(136, 384));
+    } catch (const PictureError& error) {
+        QVERIFY2(error.message().startsWith("Cannot open"), qPrintable(error.message()));
     }
 }
 
