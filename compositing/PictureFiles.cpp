@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <new>
 #include <optional>
@@ -105,6 +106,21 @@ bool allTransparent(const QImage& image) {
     return true;
 }
 
+/// An 8-bit picture of index 0 everywhere. Its memory comes zeroed from the system and is only really taken where
+/// pixels are written, so a run-length bitmap of a few codes that claims millions of pixels costs little to decode
+/// and to read.
+QImage zeroedIndexed8(QSize size) {
+    const qsizetype stride = (qsizetype(size.width()) + 3) / 4 * 4;
+    void* pixels = std::calloc(std::size_t(stride) * std::size_t(size.height()), 1);
+    if (pixels == nullptr)
+        return {};
+    QImage image(static_cast<uchar*>(pixels), size.width(), size.height(), stride, QImage::Format_Indexed8, std::free,
+                 pixels);
+    if (image.isNull())
+        std::free(pixels);
+    return image;
+}
+
 /// Decodes the file at `filePath` (a file or, for the program's own pictures, a resource); messages name `shownPath`.
 QImage loadPicture(const QString& filePath, const QString& shownPath, QSize coverAtLeast) {
     const QString& path = shownPath;
@@ -186,10 +202,9 @@ QImage loadPicture(const QString& filePath, const QString& shownPath, QSize cove
             again.open(QIODevice::ReadOnly) ? detail::readBmpHeader(again) : std::nullopt;
         if (header && (header->compression == detail::kBmpRle8 || header->compression == detail::kBmpRle4) &&
             header->bitsPerPixel <= 8) {
-            image = QImage(stored, QImage::Format_Indexed8);
+            image = zeroedIndexed8(stored);
             if (image.isNull())
                 failOpen(path, QStringLiteral("there is not enough memory to open the picture."));
-            image.fill(0);
         }
     }
     if (!reader.read(&image) || image.isNull())

@@ -15,14 +15,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 using namespace tellura;
 
 namespace {
 
-std::unique_ptr<QCoreApplication> application;
-std::unique_ptr<QTemporaryDir> scratch;
+// Made once and never destroyed: libFuzzer ends the process with exit(), after which Qt cannot be taken down.
+QCoreApplication* application = nullptr;
+QTemporaryDir* scratch = nullptr;
 
 /// LoadPicture reads files, so each input is written to the same scratch file.
 QString writeInput(const std::uint8_t* data, std::size_t size) {
@@ -52,8 +52,9 @@ void squeezeShearAndSave(const QImage& picture) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    application = std::make_unique<QCoreApplication>(*argc, *argv);
-    scratch = std::make_unique<QTemporaryDir>();
+    static int applicationArgc = *argc; // QCoreApplication keeps a reference to it
+    application = new QCoreApplication(applicationArgc, *argv);
+    scratch = new QTemporaryDir;
     if (!scratch->isValid())
         qFatal("no scratch folder for the fuzzer");
     return 0;
