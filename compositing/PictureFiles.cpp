@@ -2,6 +2,7 @@
 
 #include "PictureFiles.h"
 
+#include "NativeNames.h"
 #include "PictureIntegrity.h"
 #include "Resample.h"
 
@@ -18,6 +19,13 @@
 #include <limits>
 #include <new>
 #include <optional>
+
+#ifdef Q_OS_LINUX
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace tellura {
 
@@ -245,6 +253,57 @@ QImage loadPicture(const QString& filePath, const QString& shownPath, QSize cove
     return image;
 }
 
+/// The path Qt opens for a user's path. A name whose bytes are not UTF-8 cannot be given to Qt as a string; on Linux
+/// the file is opened by its bytes and reached through /proc/self/fd while this object lives.
+class OpenablePath {
+public:
+    explicit OpenablePath(const QString& path)
+        : m_path(userFilePath(path)) {
+#ifdef Q_OS_LINUX
+        if (!hasNativeBytes(path))
+            return;
+        // Non-blocking, so that a named pipe given for a picture does not hang here; LoadPicture refuses it below.
+        m_fd = ::open(nativeFileName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        m_error = m_fd < 0 ? errno : 0;
+        m_path = m_fd < 0 ? QString() : QStringLiteral("/proc/self/fd/%1").arg(m_fd);
+#endif
+    }
+    ~OpenablePath() {
+#ifdef Q_OS_LINUX
+        if (m_fd >= 0)
+            ::close(m_fd);
+#endif
+    }
+    OpenablePath(const OpenablePath&) = delete;
+    OpenablePath& operator=(const OpenablePath&) = delete;
+
+    /// Empty when the file could not be opened by its bytes.
+    const QString& path() const {
+        return m_path;
+    }
+
+    /// Raises the reason why the file could not be opened by its bytes, if it could not.
+    void failIfUnopened(const QString& shownPath) const {
+        if (!m_path.isEmpty())
+            return;
+#ifdef Q_OS_LINUX
+        if (m_error == ENOENT || m_error == ENOTDIR)
+            failOpen(shownPath, QStringLiteral("the file does not exist."));
+        if (m_error == EACCES || m_error == EPERM)
+            failOpen(shownPath, QStringLiteral("you do not have permission to read the file."));
+        failOpen(shownPath,
+                 QStringLiteral("the file cannot be read (%1).").arg(QString::fromLocal8Bit(std::strerror(m_error))));
+#endif
+    }
+
+private:
+    QString m_path;
+#ifdef Q_OS_LINUX
+    int m_fd = -1;
+    int m_error = 0;
+#endif
+};
+
 /// Runs `load`, turning a failure to get memory anywhere in decoding or shrinking into the usual message.
 template <typename Load>
 auto withMemoryMessage(const QString& path, Load load) {
@@ -263,7 +322,13 @@ QString userFilePath(const QString& path) {
 }
 
 QImage LoadPicture(const QString& path, QSize coverAtLeast) {
-    return withMemoryMessage(path, [&] { return loadPicture(userFilePath(path), path, coverAtLeast); });
+    return withMemoryMessage(path, [&] {
+        if (path.isEmpty())
+            failOpen(path, QStringLiteral("no file name was given."));
+        const OpenablePath file(path);
+        file.failIfUnopened(path);
+        return loadPicture(file.path(), path, coverAtLeast);
+    });
 }
 
 QImage LoadBuiltInPicture(const QString& resourcePath) {
@@ -271,7 +336,10 @@ QImage LoadBuiltInPicture(const QString& resourcePath) {
 }
 
 QSize PictureSize(const QString& path) {
-    QFile file(userFilePath(path));
+    const OpenablePath openable(path);
+    if (openable.path().isEmpty() || !QFileInfo(openable.path()).isFile())
+        return {};
+    QFile file(openable.path());
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QImageReader reader(&file);

@@ -4,6 +4,7 @@
 #include "EditorLayouts.h"
 #include "FormBuilder.h"
 #include "Messages.h"
+#include "NativeNames.h"
 #include "PictureBox.h"
 #include "PictureFiles.h"
 
@@ -33,14 +34,14 @@ QString firstLocalFile(const QMimeData& data) {
     if (data.hasUrls()) {
         for (const QUrl& url : data.urls()) {
             if (url.isLocalFile())
-                return url.toLocalFile();
+                return localFileOf(url);
         }
     }
     if (data.hasText()) {
         const QString line = data.text().section(QLatin1Char('\n'), 0, 0).trimmed();
         const QUrl url(line);
-        const QString path = url.isLocalFile() ? url.toLocalFile() : line;
-        if (!path.isEmpty() && QFileInfo(path).isFile())
+        const QString path = url.isLocalFile() ? localFileOf(url) : line;
+        if (!path.isEmpty() && PictureSize(path).isValid())
             return path;
     }
     return {};

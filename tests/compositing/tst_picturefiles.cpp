@@ -1,6 +1,7 @@
 // LoadPicture and SavePicture: what opens, what is refused and how, and the bitmaps that the game's tools read.
 
 #include "Composition.h"
+#include "NativeNames.h"
 #include "PictureFiles.h"
 #include "PictureSurface.h"
 #include "SkewPicBox.h"
@@ -16,11 +17,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QtEndian>
 
 #include <array>
 #include <cmath>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <sys/resource.h>
@@ -267,6 +270,8 @@ private slots:
     void checksSpriteSizeBeforeDecoding_data();
     void checksSpriteSizeBeforeDecoding();
     void opensNamesStartingWithAColon();
+    void opensNamesThatAreNotUtf8_data();
+    void opensNamesThatAreNotUtf8();
     void transparentPictureShowsTheBoxBackground();
     void survivesTheFilesTheFuzzerFound_data();
     void survivesTheFilesTheFuzzerFound();
@@ -729,6 +734,48 @@ void TestPictureFiles::opensNamesStartingWithAColon() {
         QFAIL("LoadPicture did not raise");
     } catch (const PictureError& error) {
         verifyMessage(error, ":/assets/missing.png", "does not exist");
+    }
+}
+
+void TestPictureFiles::opensNamesThatAreNotUtf8_data() {
+    QTest::addColumn<QByteArray>("name");
+
+    QTest::newRow("Latin-1 é") << QByteArray("caf\xe9.png");
+    QTest::newRow("bytes that never start UTF-8") << QByteArray("\xff\xfe.png");
+    QTest::newRow("cut-short sequence before ASCII") << QByteArray("\xe2\x82.png");
+    QTest::newRow("encoded surrogate") << QByteArray("\xed\xa0\x80.png");
+    QTest::newRow("valid UTF-8 beside invalid") << QByteArray("\xc3\xa9t\xe9 \xf0\x9f\x93\xba.png");
+}
+
+/// A file whose name is not UTF-8 (Linux names are bytes) opens, given by its name as the command line and a drop
+/// bring it.
+void TestPictureFiles::opensNamesThatAreNotUtf8() {
+    QFETCH(QByteArray, name);
+
+    QTemporaryDir scratch;
+    const QByteArray native = QFile::encodeName(scratch.path()) + '/' + name;
+    const QByteArray rose = readAll(dataFile("rose.png"));
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, rose.constData(), std::size_t(rose.size())), ssize_t(rose.size()));
+    ::close(fd);
+
+    const QString path = fileNameFromNative(native);
+    QCOMPARE(nativeFileName(path), native);
+    QCOMPARE(LoadPicture(path), LoadPicture(dataFile("rose.png")));
+    QCOMPARE(PictureSize(path), QSize(70, 46));
+    const QUrl dropped = QUrl::fromEncoded("file://" + native.toPercentEncoding("/"));
+    QCOMPARE(localFileOf(dropped), path);
+    QByteArray argument = native;
+    char* argv[] = {argument.data()};
+    QCOMPARE(argumentsFromNative(1, argv), QStringList{path});
+
+    ::unlink(native.constData());
+    try {
+        LoadPicture(path);
+        QFAIL("LoadPicture did not raise");
+    } catch (const PictureError& error) {
+        QVERIFY2(error.message().contains("the file does not exist"), qPrintable(error.message()));
     }
 }
 
