@@ -2,6 +2,7 @@
 
 #include "Catalogue.h"
 #include "Composer.h"
+#include "NativeNames.h"
 #include "PictureFiles.h"
 
 #include <QCommandLineParser>
@@ -342,5 +343,6 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tellura-compose"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TELLURA_VERSION));
-    return run(QCoreApplication::arguments());
+    // File names are bytes on Linux and need not be UTF-8; QCoreApplication::arguments() would lose such names.
+    return run(argumentsFromNative(argc, argv));
 }
