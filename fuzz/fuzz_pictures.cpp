@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 using namespace tellura;
 
@@ -57,6 +58,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     scratch = new QTemporaryDir;
     if (!scratch->isValid())
         qFatal("no scratch folder for the fuzzer");
+    std::atexit([] { scratch->remove(); });
     return 0;
 }
 
