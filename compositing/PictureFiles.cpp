@@ -14,11 +14,13 @@
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <new>
 #include <optional>
+#include <vector>
 
 #ifdef Q_OS_LINUX
 #include <cerrno>
@@ -112,6 +114,54 @@ bool allTransparent(const QImage& image) {
             return false;
     }
     return true;
+}
+
+/// Shrinks an 8-bit palette picture to `size` (no larger than the picture): each output pixel is the mean of the
+/// block of source pixels it covers, block edges rounded down to whole pixels. Each source pixel is read once and
+/// looked up in the colour table, which is far quicker than the general resampler for the hundreds of millions of
+/// pixels that a tiny run-length bitmap can claim. The result is premultiplied ARGB.
+QImage shrinkIndexed8(const QImage& image, QSize size) {
+    std::array<QRgb, 256> colours;
+    colours.fill(qRgb(0, 0, 0)); // indices beyond the table show black, as Qt shows them
+    const QList<QRgb> table = image.colorTable();
+    for (qsizetype i = 0; i < std::min<qsizetype>(table.size(), 256); ++i)
+        colours[std::size_t(i)] = qPremultiply(table[i]);
+
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return {};
+    const int width = image.width(), height = image.height();
+    std::vector<int> columnOf(static_cast<std::size_t>(width));
+    std::vector<quint64> columnCount(std::size_t(size.width()), 0);
+    for (int x = 0; x < width; ++x) {
+        columnOf[std::size_t(x)] = int(qint64(x) * size.width() / width);
+        ++columnCount[std::size_t(columnOf[std::size_t(x)])];
+    }
+    std::vector<quint64> sums(std::size_t(size.width()) * 4);
+    int y = 0;
+    for (int j = 0; j < size.height(); ++j) {
+        const int blockStart = y, blockEnd = int((qint64(j) + 1) * height / size.height());
+        std::fill(sums.begin(), sums.end(), 0);
+        for (; y < blockEnd; ++y) {
+            const uchar* line = image.constScanLine(y);
+            for (int x = 0; x < width; ++x) {
+                const QRgb c = colours[line[x]];
+                quint64* sum = sums.data() + std::size_t(columnOf[std::size_t(x)]) * 4;
+                sum[0] += qAlpha(c);
+                sum[1] += qRed(c);
+                sum[2] += qGreen(c);
+                sum[3] += qBlue(c);
+            }
+        }
+        auto* target = reinterpret_cast<QRgb*>(out.scanLine(j));
+        for (int i = 0; i < size.width(); ++i) {
+            const quint64 n = columnCount[std::size_t(i)] * quint64(blockEnd - blockStart);
+            const quint64* sum = sums.data() + std::size_t(i) * 4;
+            auto mean = [n](quint64 total) { return int((total + n / 2) / n); };
+            target[i] = qRgba(mean(sum[1]), mean(sum[2]), mean(sum[3]), mean(sum[0]));
+        }
+    }
+    return out;
 }
 
 /// An 8-bit picture of index 0 everywhere. Its memory comes zeroed from the system and is only really taken where
@@ -238,7 +288,9 @@ QImage loadPicture(const QString& filePath, const QString& shownPath, QSize cove
         const int across = std::max(1, image.width() / std::max(1, coverAtLeast.width()));
         const int down = std::max(1, image.height() / std::max(1, coverAtLeast.height()));
         if (across * qint64(down) >= 2) {
-            QImage reduced = resampleAreaAverage(image, QSize(image.width() / across, image.height() / down));
+            const QSize reducedSize(image.width() / across, image.height() / down);
+            QImage reduced = image.format() == QImage::Format_Indexed8 ? shrinkIndexed8(image, reducedSize)
+                                                                       : resampleAreaAverage(image, reducedSize);
             if (reduced.isNull())
                 failOpen(path, QStringLiteral("there is not enough memory to open the picture."));
             if (wanted == QImage::Format_RGB32)
