@@ -9,6 +9,11 @@ class QIODevice;
 
 namespace tellura::detail {
 
+/// The picture format a file's first bytes announce, by the name Qt's image readers give it ("bmp", "gif", "jpeg",
+/// "png", "webp"), or an empty name when they announce none of these. Looks at the content only, never the file's
+/// name, and leaves the device's position where it was.
+QByteArray formatOf(QIODevice& device);
+
 /// More scans than this in one JPEG are refused. Progressive encoders write about ten; libjpeg re-reads the whole
 /// picture for each, so a crafted file with thousands of empty scans would keep it busy for minutes.
 constexpr int kMaxJpegScans = 500;

@@ -24,7 +24,7 @@ namespace tellura {
 namespace {
 
 QImage resourcePicture(std::string_view resource) {
-    QImage picture(toQString(resource));
+    QImage picture = builtInBitmap(toQString(resource));
     Q_ASSERT_X(!picture.isNull(), "ScreenEditor", "a picture of the catalogue is missing from the resources");
     return picture;
 }
