@@ -10,7 +10,7 @@
 namespace tellura {
 
 QImage builtInPicture(std::string_view resourcePath) {
-    return LoadPicture(toQString(resourcePath));
+    return LoadBuiltInPicture(toQString(resourcePath));
 }
 
 QImage rowTemplate(const EditorConfig& config, const SaveTarget& row, const QImage* spriteTemplate) {
@@ -28,7 +28,7 @@ QImage composeSprite(const EditorConfig& config, const SaveTarget& row, const QS
     PictureSurface screenImage(builtInPicture(config.screenImageResource));
     if (!picturePath.isEmpty()) {
         const QImage picture = LoadPicture(picturePath, QSize(screenImage.width(), screenImage.height()));
-        screenImage.PaintPicture(picture, 0, 0, screenImage.ScaleWidth(), screenImage.ScaleHeight());
+        putPictureInScreenBox(screenImage, picture);
     }
 
     const auto canvasFor = [&](const TileConfig& tile) {

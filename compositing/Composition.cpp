@@ -11,6 +11,18 @@ void pasteOntoTile(const TileConfig& tile, const PictureSurface& screenImage, Pi
                tile.destinationX, tile.destinationY);
 }
 
+void putPictureInScreenBox(PictureSurface& screenImage, const QImage& picture) {
+    if (picture.isNull() || screenImage.isNull())
+        return;
+    if (picture.hasAlphaChannel()) {
+        // Only the box's size is filled, however large the picture.
+        QImage background(screenImage.width(), screenImage.height(), QImage::Format_RGB32);
+        background.fill(kScreenBoxBackground);
+        screenImage.PaintPicture(background, 0, 0, screenImage.ScaleWidth(), screenImage.ScaleHeight());
+    }
+    screenImage.PaintPicture(picture, 0, 0, screenImage.ScaleWidth(), screenImage.ScaleHeight());
+}
+
 void changeScreen(const EditorConfig& config, const PictureSurface& screenImage, PictureSurface& leftCanvas,
                   PictureSurface* rightCanvas) {
     // The tiles are listed left before right, the order in which the editors have always pasted them.

@@ -3,6 +3,7 @@
 #include "PictureFiles.h"
 
 #include "FileReplace.h"
+#include "NativeNames.h"
 #include "PictureIntegrity.h"
 #include "Resample.h"
 
@@ -12,13 +13,23 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <new>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #if defined(Q_OS_WIN)
 #include <qt_windows.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace tellura {
@@ -123,8 +134,94 @@ PictureError::PictureError(const QString& path, const QString& message)
     , m_path(path)
     , m_message(message) {}
 
-QImage LoadPicture(const QString& path, QSize coverAtLeast) {
-    const QFileInfo info(path);
+namespace {
+
+/// The picture's size as its header gives it, before anything is decoded. Qt reports a top-down bitmap's height as
+/// negative (as the header stores it); the picture is as high as its absolute value.
+QSize storedSize(QImageReader& reader) {
+    QSize size = reader.size();
+    if (reader.format() == "bmp" && size.height() < 0 && size.height() > std::numeric_limits<int>::min())
+        size.setHeight(-size.height());
+    return size;
+}
+
+/// True when every pixel of an ARGB32 picture has alpha 0.
+bool allTransparent(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        if (std::any_of(line, line + image.width(), [](QRgb p) { return qAlpha(p) != 0; }))
+            return false;
+    }
+    return true;
+}
+
+/// Shrinks an 8-bit palette picture to `size` (no larger than the picture): each output pixel is the mean of the
+/// block of source pixels it covers, block edges rounded down to whole pixels. Each source pixel is read once and
+/// looked up in the colour table, which is far quicker than the general resampler for the hundreds of millions of
+/// pixels that a tiny run-length bitmap can claim. The result is premultiplied ARGB.
+QImage shrinkIndexed8(const QImage& image, QSize size) {
+    std::array<QRgb, 256> colours;
+    colours.fill(qRgb(0, 0, 0)); // indices beyond the table show black, as Qt shows them
+    const QList<QRgb> table = image.colorTable();
+    for (qsizetype i = 0; i < std::min<qsizetype>(table.size(), 256); ++i)
+        colours[std::size_t(i)] = qPremultiply(table[i]);
+
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return {};
+    const int width = image.width(), height = image.height();
+    std::vector<int> columnOf(static_cast<std::size_t>(width));
+    std::vector<quint64> columnCount(std::size_t(size.width()), 0);
+    for (int x = 0; x < width; ++x) {
+        columnOf[std::size_t(x)] = int(qint64(x) * size.width() / width);
+        ++columnCount[std::size_t(columnOf[std::size_t(x)])];
+    }
+    std::vector<quint64> sums(std::size_t(size.width()) * 4);
+    int y = 0;
+    for (int j = 0; j < size.height(); ++j) {
+        const int blockStart = y, blockEnd = int((qint64(j) + 1) * height / size.height());
+        std::fill(sums.begin(), sums.end(), 0);
+        for (; y < blockEnd; ++y) {
+            const uchar* line = image.constScanLine(y);
+            for (int x = 0; x < width; ++x) {
+                const QRgb c = colours[line[x]];
+                quint64* sum = sums.data() + std::size_t(columnOf[std::size_t(x)]) * 4;
+                sum[0] += qAlpha(c);
+                sum[1] += qRed(c);
+                sum[2] += qGreen(c);
+                sum[3] += qBlue(c);
+            }
+        }
+        auto* target = reinterpret_cast<QRgb*>(out.scanLine(j));
+        for (int i = 0; i < size.width(); ++i) {
+            const quint64 n = columnCount[std::size_t(i)] * quint64(blockEnd - blockStart);
+            const quint64* sum = sums.data() + std::size_t(i) * 4;
+            auto mean = [n](quint64 total) { return int((total + n / 2) / n); };
+            target[i] = qRgba(mean(sum[1]), mean(sum[2]), mean(sum[3]), mean(sum[0]));
+        }
+    }
+    return out;
+}
+
+/// An 8-bit picture of index 0 everywhere. Its memory comes zeroed from the system and is only really taken where
+/// pixels are written, so a run-length bitmap of a few codes that claims millions of pixels costs little to decode
+/// and to read.
+QImage zeroedIndexed8(QSize size) {
+    const qsizetype stride = (qsizetype(size.width()) + 3) / 4 * 4;
+    void* pixels = std::calloc(std::size_t(stride) * std::size_t(size.height()), 1);
+    if (pixels == nullptr)
+        return {};
+    QImage image(static_cast<uchar*>(pixels), size.width(), size.height(), stride, QImage::Format_Indexed8, std::free,
+                 pixels);
+    if (image.isNull())
+        std::free(pixels);
+    return image;
+}
+
+/// Decodes the file at `filePath` (a file or, for the program's own pictures, a resource); messages name `shownPath`.
+QImage loadPicture(const QString& filePath, const QString& shownPath, QSize coverAtLeast) {
+    const QString& path = shownPath;
+    const QFileInfo info(filePath);
     if (path.isEmpty())
         failOpen(path, QStringLiteral("no file name was given."));
     if (!info.exists())
@@ -136,7 +233,7 @@ QImage LoadPicture(const QString& path, QSize coverAtLeast) {
     if (!info.isReadable())
         failOpen(path, QStringLiteral("you do not have permission to read the file."));
 
-    QFile file(path);
+    QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         failOpen(path, QStringLiteral("the file cannot be read (%1).").arg(file.errorString()));
     if (file.size() == 0)
@@ -154,17 +251,17 @@ QImage LoadPicture(const QString& path, QSize coverAtLeast) {
 
     // Qt's readers fill a cut-short JPEG, GIF or BMP with grey and report success, so the file's structure is walked
     // first (with a second handle: the reader keeps its own position in `file`).
-    auto cutShort = [&] {
-        QFile again(path);
-        return again.open(QIODevice::ReadOnly) && detail::isCutShort(again, format);
+    auto structure = [&] {
+        QFile again(filePath);
+        return again.open(QIODevice::ReadOnly) ? detail::checkStructure(again, format) : detail::Structure::Whole;
     };
     const QString incomplete = QStringLiteral(
         "the file is incomplete: it ends before the picture does (perhaps an unfinished download or copy).");
     const QString damaged = QStringLiteral("the picture is damaged and cannot be decoded.");
 
-    const QSize stored = reader.size();
+    const QSize stored = storedSize(reader);
     if (!stored.isValid() || stored.isEmpty())
-        failOpen(path, cutShort() ? incomplete : damaged);
+        failOpen(path, structure() == detail::Structure::CutShort ? incomplete : damaged);
     if (qint64(stored.width()) * stored.height() > kMaxPixels) {
         failOpen(path, QStringLiteral("the picture is too large: its header claims %1 × %2 pixels, more than the %3 "
                                       "million (16384 × 16384) that can be opened.")
@@ -172,8 +269,18 @@ QImage LoadPicture(const QString& path, QSize coverAtLeast) {
                            .arg(stored.height())
                            .arg(kMaxPixels / 1000000));
     }
-    if (cutShort())
+    switch (structure()) {
+    case detail::Structure::Whole:
+        break;
+    case detail::Structure::CutShort:
         failOpen(path, incomplete);
+    case detail::Structure::Damaged:
+        failOpen(path, damaged);
+    case detail::Structure::TooManyScans:
+        failOpen(path, QStringLiteral("the picture is stored in more than %1 scans, far more than any camera or "
+                                      "program writes, and cannot be opened.")
+                           .arg(detail::kMaxJpegScans));
+    }
 
     if (format == "jpeg" && coverAtLeast.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
         // Qt scales before it applies the EXIF orientation, so a quarter turn swaps what must be covered.
@@ -184,18 +291,49 @@ QImage LoadPicture(const QString& path, QSize coverAtLeast) {
             reader.setScaledSize(decodeSize);
     }
 
-    QImage image = reader.read();
-    if (image.isNull())
+    QImage image;
+    if (format == "bmp") {
+        // Qt's run-length decoder leaves the pixels that end-of-line, delta and end-of-bitmap codes skip as it found
+        // them, and decodes into a picture of the right size and format when it is given one. Handing it one filled
+        // with index 0 shows skipped pixels in the colour table's first entry, as other viewers do, and the same on
+        // every run.
+        QFile again(filePath);
+        const std::optional<detail::BmpHeader> header =
+            again.open(QIODevice::ReadOnly) ? detail::readBmpHeader(again) : std::nullopt;
+        if (header && (header->compression == detail::kBmpRle8 || header->compression == detail::kBmpRle4) &&
+            header->bitsPerPixel <= 8) {
+            image = zeroedIndexed8(stored);
+            if (image.isNull())
+                failOpen(path, QStringLiteral("there is not enough memory to open the picture."));
+        }
+    }
+    if (!reader.read(&image) || image.isNull())
         failOpen(path, damaged);
     image.setDevicePixelRatio(1); // Qt gives files named "…@2x…" a ratio of 2; a picture here is plain pixels
+    if (format == "bmp" && image.hasAlphaChannel()) {
+        // A 32-bit bitmap whose alpha bytes are all 0 was written by a program that does not use them (the bytes are
+        // just padding to it); browsers and viewers show such a picture opaque, and so do we.
+        image.convertTo(QImage::Format_ARGB32);
+        if (allTransparent(image)) {
+            for (int y = 0; y < image.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+                std::transform(line, line + image.width(), line, [](QRgb p) { return p | 0xff000000u; });
+            }
+            image.reinterpretAsFormat(QImage::Format_RGB32);
+        }
+    }
     const QImage::Format wanted = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
     if (coverAtLeast.isValid() && image.depth() < 32 && qint64(image.width()) * image.height() > kBigPixels) {
-        // A huge palette, grey or one-bit picture would grow fourfold or more as 32-bit pixels; shrink it first by a
-        // whole factor that still covers what the caller needs, reading it a band of rows at a time.
-        const int factor = std::min(image.width() / std::max(1, coverAtLeast.width() * kReductionMargin),
-                                    image.height() / std::max(1, coverAtLeast.height() * kReductionMargin));
-        if (factor >= 2) {
-            QImage reduced = resampleAreaAverage(image, QSize(image.width() / factor, image.height() / factor));
+        // A huge palette, grey or one-bit picture would grow fourfold or more as 32-bit pixels; shrink it first, in
+        // each direction by a whole factor that still covers what the caller needs with room to spare, reading it a
+        // band of rows at a time. Each direction on its own: a picture 32 pixels wide and millions high shrinks only
+        // in height.
+        const int across = std::max(1, image.width() / std::max(1, coverAtLeast.width() * kReductionMargin));
+        const int down = std::max(1, image.height() / std::max(1, coverAtLeast.height() * kReductionMargin));
+        if (across * qint64(down) >= 2) {
+            const QSize reducedSize(image.width() / across, image.height() / down);
+            QImage reduced = image.format() == QImage::Format_Indexed8 ? shrinkIndexed8(image, reducedSize)
+                                                                       : resampleAreaAverage(image, reducedSize);
             if (reduced.isNull())
                 failOpen(path, QStringLiteral("there is not enough memory to open the picture."));
             if (wanted == QImage::Format_RGB32)
@@ -208,6 +346,128 @@ QImage LoadPicture(const QString& path, QSize coverAtLeast) {
     if (image.isNull())
         failOpen(path, QStringLiteral("there is not enough memory to open the picture."));
     return image;
+}
+
+/// The path Qt opens for a user's path. A name whose bytes are not UTF-8 cannot be given to Qt as a string; on Linux
+/// the file is opened by its bytes and reached through /proc/self/fd while this object lives.
+class OpenablePath {
+public:
+    explicit OpenablePath(const QString& path)
+        : m_path(userFilePath(path)) {
+#ifdef Q_OS_LINUX
+        if (!hasNativeBytes(path))
+            return;
+        // Non-blocking, so that a named pipe given for a picture does not hang here; LoadPicture refuses it below.
+        m_fd = ::open(nativeFileName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        m_error = m_fd < 0 ? errno : 0;
+        m_path = m_fd < 0 ? QString() : QStringLiteral("/proc/self/fd/%1").arg(m_fd);
+#endif
+    }
+    ~OpenablePath() {
+#ifdef Q_OS_LINUX
+        if (m_fd >= 0)
+            ::close(m_fd);
+#endif
+    }
+    OpenablePath(const OpenablePath&) = delete;
+    OpenablePath& operator=(const OpenablePath&) = delete;
+
+    /// Empty when the file could not be opened by its bytes.
+    const QString& path() const {
+        return m_path;
+    }
+
+    /// Raises the reason why the file could not be opened by its bytes, if it could not.
+    void failIfUnopened(const QString& shownPath) const {
+        if (!m_path.isEmpty())
+            return;
+#ifdef Q_OS_LINUX
+        if (m_error == ENOENT || m_error == ENOTDIR)
+            failOpen(shownPath, QStringLiteral("the file does not exist."));
+        if (m_error == EACCES || m_error == EPERM)
+            failOpen(shownPath, QStringLiteral("you do not have permission to read the file."));
+        failOpen(shownPath,
+                 QStringLiteral("the file cannot be read (%1).").arg(QString::fromLocal8Bit(std::strerror(m_error))));
+#endif
+    }
+
+private:
+    QString m_path;
+#ifdef Q_OS_LINUX
+    int m_fd = -1;
+    int m_error = 0;
+#endif
+};
+
+/// Runs `load`, turning a failure to get memory anywhere in decoding or shrinking into the usual message.
+template <typename Load>
+auto withMemoryMessage(const QString& path, Load load) {
+    try {
+        return load();
+    } catch (const std::bad_alloc&) {
+        failOpen(path, QStringLiteral("there is not enough memory to open the picture."));
+    }
+}
+
+} // namespace
+
+QString userFilePath(const QString& path) {
+    // Qt reads a name that starts with ':' as one of the program's built-in resources; a user's name is a file.
+    return path.startsWith(QLatin1Char(':')) ? QStringLiteral("./") + path : path;
+}
+
+QImage LoadPicture(const QString& path, QSize coverAtLeast) {
+    return withMemoryMessage(path, [&] {
+        if (path.isEmpty())
+            failOpen(path, QStringLiteral("no file name was given."));
+        const OpenablePath file(path);
+        file.failIfUnopened(path);
+        return loadPicture(file.path(), path, coverAtLeast);
+    });
+}
+
+QImage LoadBuiltInPicture(const QString& resourcePath) {
+    return withMemoryMessage(resourcePath, [&] { return loadPicture(resourcePath, resourcePath, QSize()); });
+}
+
+QSize PictureSize(const QString& path) {
+    const OpenablePath openable(path);
+    if (openable.path().isEmpty() || !QFileInfo(openable.path()).isFile())
+        return {};
+    QFile file(openable.path());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&file);
+    reader.setDecideFormatFromContent(true);
+    if (!acceptedFormats().contains(reader.format()))
+        return {};
+    const QSize size = storedSize(reader);
+    if (!size.isValid())
+        return {};
+    // The reader reports the size as stored; a quarter turn from the EXIF orientation swaps it.
+    return reader.transformation() & QImageIOHandler::TransformationRotate90 ? size.transposed() : size;
+}
+
+SpriteSizeError::SpriteSizeError(const QString& path, QSize found, QSize expected)
+    : PictureError(path, QStringLiteral("Cannot open %1: it is %2 × %3 pixels, but a television sprite is %4 × %5 "
+                                        "pixels.")
+                             .arg(quoted(displayName(path)))
+                             .arg(found.width())
+                             .arg(found.height())
+                             .arg(expected.width())
+                             .arg(expected.height()))
+    , m_found(found) {}
+
+QImage LoadSprite(const QString& path, QSize expected) {
+    // A sprite is small; a file whose header claims another size is refused before it is decoded, however large it
+    // claims to be. A header that cannot be read is left to LoadPicture, which says what is wrong with the file.
+    const QSize found = PictureSize(path);
+    if (found.isValid() && found != expected)
+        throw SpriteSizeError(path, found, expected);
+    QImage sprite = LoadPicture(path);
+    if (sprite.size() != expected)
+        throw SpriteSizeError(path, sprite.size(), expected);
+    return sprite;
 }
 
 void SavePicture(const QImage& picture, const QString& path, BitmapDepth depth, const QImage& spriteTemplate) {

@@ -29,9 +29,38 @@ private:
 /// caller is about to make to remove the moiré of the decoder's reduction; it is never smaller than `coverAtLeast`.
 /// An invalid size decodes at full size.
 ///
-/// Throws PictureError for a file that is missing, unreadable, empty, truncated, not a picture, a folder, or whose
-/// header claims more pixels than a real picture has. Never allocates without bound.
+/// `path` is a user's file path (see userFilePath). A bitmap's pixels that its run-length codes skip get the colour
+/// table's first entry; a 32-bit bitmap whose alpha bytes are all 0 opens opaque.
+///
+/// Throws PictureError for a file that is missing, unreadable, empty, truncated, not a picture, a folder, whose
+/// header claims more pixels than a real picture has, or when memory runs out. Never allocates without bound.
 QImage LoadPicture(const QString& path, QSize coverAtLeast = QSize());
+
+/// The program's own pictures (":/…" resources) are opened with LoadBuiltInPicture; LoadPicture and the other
+/// functions here take a user's path, which is always a file path: a name starting with ':' is a file in the current
+/// folder. This turns such a path into one that Qt reads as a file (the others are returned unchanged).
+QString userFilePath(const QString& path);
+
+/// LoadPicture for one of the program's built-in pictures, named by its resource path.
+QImage LoadBuiltInPicture(const QString& resourcePath);
+
+/// The size of the picture in a file as its header gives it (shown upright), without decoding it; an invalid size
+/// when the file cannot be read or is not a picture that LoadPicture opens.
+QSize PictureSize(const QString& path);
+
+/// Raised by LoadSprite for a picture that is not of the sprite's size.
+class SpriteSizeError : public PictureError {
+public:
+    SpriteSizeError(const QString& path, QSize found, QSize expected);
+    QSize found() const { return m_found; }
+
+private:
+    QSize m_found;
+};
+
+/// Opens a television sprite of size `expected`, e.g. one exported by the object tool. A file whose header gives
+/// another size raises SpriteSizeError before anything is decoded; other failures raise PictureError as LoadPicture.
+QImage LoadSprite(const QString& path, QSize expected);
 
 /// How SavePicture writes the bitmap.
 enum class BitmapDepth {

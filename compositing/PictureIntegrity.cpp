@@ -1,10 +1,12 @@
 #include "PictureIntegrity.h"
 
 #include <QIODevice>
+#include <QtNumeric>
 
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace tellura::detail {
 
@@ -59,6 +61,15 @@ public:
         }
     }
 
+    /// Where the next byte comes from, counted from the start of the file.
+    qint64 pos() const { return m_device.pos() - qint64(m_end - m_pos); }
+
+    /// Skips forward to `offset`; false when that is behind the current position or past the end of the file.
+    bool skipTo(qint64 offset) {
+        const qint64 here = pos();
+        return offset >= here && skip(offset - here);
+    }
+
     /// -1 at the end of the file.
     qint64 le16() {
         const int a = get(), b = get();
@@ -93,50 +104,87 @@ private:
     std::size_t m_end = 0;
 };
 
-// Each walker answers "cut short?". A file that is damaged in another way is answered "no": the decoder then refuses
-// it with its own reason.
+/// The fields of a bitmap's file and info headers that say how its pixels are stored; nothing when the file ends
+/// inside them or the info header is of no known kind.
+std::optional<BmpHeader> readBmpHeader(ByteReader& in) {
+    if (!in.skip(10))
+        return std::nullopt;
+    BmpHeader header;
+    header.offBits = in.le32();
+    const qint64 infoSize = in.le32();
+    if (infoSize < 0)
+        return std::nullopt;
+    qint64 bitsPerPixel = 0;
+    if (infoSize == 12) { // OS/2 core header: unsigned 16-bit sizes
+        header.width = in.le16();
+        header.height = in.le16();
+        in.le16();
+        bitsPerPixel = in.le16();
+    } else if (infoSize >= 40) {
+        const qint64 width = in.le32(), height = in.le32();
+        in.le16();
+        bitsPerPixel = in.le16();
+        header.compression = in.le32();
+        if (header.compression < 0)
+            return std::nullopt;
+        header.width = std::int32_t(std::uint32_t(width)); // signed: a negative height means top-down rows
+        header.height = std::int32_t(std::uint32_t(height));
+    } // other kinds keep a width of 0: the decoder says what is wrong with them
+    if (bitsPerPixel < 0 || header.offBits < 0)
+        return std::nullopt;
+    header.bitsPerPixel = int(bitsPerPixel);
+    return header;
+}
 
-bool jpegCutShort(ByteReader& in) {
+// Each walker answers "cut short?". A file that is damaged in another way is answered "no" (Structure::Whole): the
+// decoder then refuses it with its own reason.
+
+Structure jpegStructure(ByteReader& in) {
     if (in.get() != 0xff || in.get() != 0xd8)
-        return false;
+        return Structure::Whole;
     int pending = -1; // a marker met at the end of entropy-coded data
+    int scans = 0;
     for (;;) {
         int marker = pending;
         pending = -1;
         if (marker < 0) {
             if (!in.skipPastFF())
-                return true;
+                return Structure::CutShort;
             do {
                 marker = in.get();
             } while (marker == 0xff); // fill bytes
             if (marker < 0)
-                return true;
+                return Structure::CutShort;
         }
         if (marker == 0xd9) // end of image
-            return false;
+            return Structure::Whole;
         if (marker == 0x00 || marker == 0x01 || marker == 0xd8 || (marker >= 0xd0 && marker <= 0xd7))
             continue; // markers without a length (or stray bytes, which libjpeg skips too)
         const int hi = in.get(), lo = in.get();
         if (lo < 0)
-            return true;
+            return Structure::CutShort;
         const int length = hi << 8 | lo;
         if (length < 2)
-            return false;
+            return Structure::Whole;
         if (!in.skip(length - 2))
-            return true;
+            return Structure::CutShort;
         if (marker != 0xda) // only a start of scan is followed by entropy-coded data
             continue;
+        // libjpeg re-reads the whole picture for every scan, so a file of thousands of tiny scans keeps it busy for
+        // minutes; no encoder writes more than a few dozen.
+        if (++scans > kMaxJpegScans)
+            return Structure::TooManyScans;
         for (;;) {
             // In entropy-coded data 0xff is followed by 0x00 (a stuffed byte) or a restart marker; anything else
             // ends the scan.
             if (!in.skipPastFF())
-                return true;
+                return Structure::CutShort;
             int next;
             do {
                 next = in.get();
             } while (next == 0xff);
             if (next < 0)
-                return true;
+                return Structure::CutShort;
             if (next != 0x00 && !(next >= 0xd0 && next <= 0xd7)) {
                 pending = next;
                 break;
@@ -209,68 +257,56 @@ bool gifCutShort(ByteReader& in) {
     }
 }
 
-bool bmpCutShort(ByteReader& in, qint64 fileSize) {
-    if (!in.skip(10))
-        return true;
-    const qint64 offBits = in.le32();
-    const qint64 infoSize = in.le32();
-    qint64 width = 0, height = 0, bitsPerPixel = 0, compression = 0;
-    if (infoSize == 12) { // OS/2 core header
-        width = in.le16();
-        height = in.le16();
-        in.le16();
-        bitsPerPixel = in.le16();
-    } else if (infoSize >= 40) {
-        width = in.le32();
-        height = in.le32();
-        in.le16();
-        bitsPerPixel = in.le16();
-        compression = in.le32();
-    } else {
-        return infoSize < 0;
-    }
-    if (bitsPerPixel < 0 || compression < 0)
-        return true;
-    height = std::int32_t(height); // negative for top-down rows
-    width = std::int32_t(width);
-    const qint64 rows = height < 0 ? -height : height;
-    if (width <= 0 || rows == 0)
-        return false;
+Structure bmpStructure(ByteReader& in, qint64 fileSize) {
+    const std::optional<BmpHeader> header = readBmpHeader(in);
+    if (!header)
+        return Structure::CutShort;
+    const qint64 width = header->width, rows = header->height < 0 ? -header->height : header->height;
+    if (width <= 0 || rows == 0 || header->bitsPerPixel < 0)
+        return Structure::Whole; // the decoder refuses it with its own reason
 
-    constexpr qint64 kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
-    if (compression == kRgb || compression == kBitFields || compression == kAlphaBitFields) {
-        const qint64 rowBits = width * bitsPerPixel;
-        const qint64 stride = (rowBits + 31) / 32 * 4;
+    if (header->compression == kBmpRgb || header->compression == kBmpBitFields ||
+        header->compression == kBmpAlphaBitFields) {
+        // Sizes from a header are anything up to 2^32, so every step is checked: a product that does not fit is a
+        // damaged header, not a picture.
+        qint64 rowBits = 0, pixelBytes = 0, end = 0;
+        if (qMulOverflow(width, qint64(header->bitsPerPixel), &rowBits))
+            return Structure::Damaged;
+        const qint64 stride = (rowBits / 32 + (rowBits % 32 != 0)) * 4;
         // The last row's padding is sometimes left out by writers; the pixels are all there without it.
-        return fileSize < offBits + stride * (rows - 1) + (rowBits + 7) / 8;
+        if (qMulOverflow(stride, rows - 1, &pixelBytes) ||
+            qAddOverflow(pixelBytes, rowBits / 8 + (rowBits % 8 != 0), &pixelBytes) ||
+            qAddOverflow(pixelBytes, header->offBits, &end))
+            return Structure::Damaged;
+        return fileSize < end ? Structure::CutShort : Structure::Whole;
     }
-    if (compression != kRle8 && compression != kRle4)
-        return false;
+    if (header->compression != kBmpRle8 && header->compression != kBmpRle4)
+        return Structure::Whole;
 
-    const qint64 headerBytes = 14 + (infoSize == 12 ? 12 : 24);
-    if (offBits < headerBytes || !in.skip(offBits - headerBytes))
-        return true;
+    // The pixel data starts where the file header says, which is not always right after the colour table.
+    if (!in.skipTo(header->offBits))
+        return Structure::CutShort;
     qint64 row = 0;
     for (;;) {
         const int count = in.get(), code = in.get();
         if (code < 0)
-            return row < rows; // some writers end with the last end-of-line and no end-of-bitmap
+            return row < rows ? Structure::CutShort : Structure::Whole; // some writers end with the last end-of-line
         if (count > 0)
             continue; // a run of one colour
         if (code == 0) {
             ++row;
         } else if (code == 1) {
-            return false; // end of bitmap
+            return Structure::Whole; // end of bitmap
         } else if (code == 2) {
             in.get();
             const int dy = in.get();
             if (dy < 0)
-                return true;
+                return Structure::CutShort;
             row += dy;
         } else { // `code` literal pixels, padded to a 16-bit boundary
-            const qint64 bytes = compression == kRle8 ? code : (code + 1) / 2;
+            const qint64 bytes = header->compression == kBmpRle8 ? code : (code + 1) / 2;
             if (!in.skip(bytes + (bytes & 1)))
-                return true;
+                return Structure::CutShort;
         }
     }
 }
@@ -292,19 +328,26 @@ QByteArray formatOf(QIODevice& device) {
     return {};
 }
 
-bool isCutShort(QIODevice& device, const QByteArray& format) {
+std::optional<BmpHeader> readBmpHeader(QIODevice& device) {
     if (!device.seek(0))
-        return false;
+        return std::nullopt;
+    ByteReader in(device);
+    return readBmpHeader(in);
+}
+
+Structure checkStructure(QIODevice& device, const QByteArray& format) {
+    if (!device.seek(0))
+        return Structure::Whole;
     ByteReader in(device);
     if (format == "jpeg")
-        return jpegCutShort(in);
+        return jpegStructure(in);
     if (format == "png")
-        return pngCutShort(in);
+        return pngCutShort(in) ? Structure::CutShort : Structure::Whole;
     if (format == "gif")
-        return gifCutShort(in);
+        return gifCutShort(in) ? Structure::CutShort : Structure::Whole;
     if (format == "bmp")
-        return bmpCutShort(in, device.size());
-    return false;
+        return bmpStructure(in, device.size());
+    return Structure::Whole;
 }
 
 } // namespace tellura::detail

@@ -15,6 +15,10 @@ TELLURA_TEST_PACKAGES=(
     xvfb xauth xdotool x11-utils imagemagick python3-pil libjpeg-turbo-progs libbenchmark-dev clang-format
     desktop-file-utils appstream
 )
+# The picture fuzzer, which CI builds with Clang and runs on its seeds for a few minutes.
+TELLURA_FUZZ_PACKAGES=(
+    clang libclang-rt-14-dev libfuzzer-14-dev
+)
 
 tellura_missing_packages() {
     local pkg missing=()

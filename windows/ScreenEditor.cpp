@@ -5,6 +5,7 @@
 #include "ExportFolder.h"
 #include "FormBuilder.h"
 #include "Messages.h"
+#include "NativeNames.h"
 #include "PictureBox.h"
 #include "PictureFiles.h"
 #include "Preview.h"
@@ -29,8 +30,6 @@ namespace tellura {
 
 namespace {
 
-const QColor kScreenBoxBackground(224, 224, 224);
-
 QImage resourcePicture(std::string_view resource) {
     QImage picture = builtInBitmap(toQString(resource));
     Q_ASSERT_X(!picture.isNull(), "ScreenEditor", "a picture of the catalogue is missing from the resources");
@@ -42,14 +41,14 @@ QString firstLocalFile(const QMimeData& data) {
     if (data.hasUrls()) {
         for (const QUrl& url : data.urls()) {
             if (url.isLocalFile())
-                return url.toLocalFile();
+                return localFileOf(url);
         }
     }
     if (data.hasText()) {
         const QString line = data.text().section(QLatin1Char('\n'), 0, 0).trimmed();
         const QUrl url(line);
-        const QString path = url.isLocalFile() ? url.toLocalFile() : line;
-        if (!path.isEmpty() && QFileInfo(path).isFile())
+        const QString path = url.isLocalFile() ? localFileOf(url) : line;
+        if (!path.isEmpty() && PictureSize(path).isValid())
             return path;
     }
     return {};
@@ -72,6 +71,16 @@ QString placeOf(const QString& root, const QString& path) {
     return folder == QLatin1String(".") ? QStringLiteral("top") : QDir::toNativeSeparators(folder);
 }
 
+QString wrongSpriteSize(const QString& path, QSize found) {
+    return QStringLiteral("\u201c%1\u201d is %2 \u00d7 %3 pixels, but a television sprite exported by The Sims "
+                          "Transmogrifier is %4 \u00d7 %5 pixels. The sprite was not changed.")
+        .arg(QFileInfo(path).fileName())
+        .arg(found.width())
+        .arg(found.height())
+        .arg(kSpriteSize.width())
+        .arg(kSpriteSize.height());
+}
+
 } // namespace
 
 ScreenEditor::ScreenEditor(const EditorConfig& config, const FileDialogProvider& dialogs)
@@ -84,7 +93,7 @@ ScreenEditor::ScreenEditor(const EditorConfig& config, const FileDialogProvider&
     // The screen-image box is addressed in its own scale, covering the whole box whatever its pixel size.
     m_screenImage.setUserScale(m_screenImage.width() * kTwipsPerPixel, m_screenImage.height() * kTwipsPerPixel);
     m_screenBox = findChild<PictureBox*>(QStringLiteral("Picture2"));
-    m_screenBox->setBackgroundColour(kScreenBoxBackground);
+    m_screenBox->setBackgroundColour(QColor(kScreenBoxBackground));
 
     for (const TileConfig& tileConfig : config.tiles) {
         PictureSurface& surface = tileConfig.side == TileSide::Right ? m_rightCanvas : m_leftCanvas;
@@ -225,7 +234,7 @@ bool ScreenEditor::openPicture(const QString& path) {
 }
 
 void ScreenEditor::paintIntoScreenBox(const QImage& picture) {
-    m_screenImage.PaintPicture(picture, 0, 0, m_screenImage.ScaleWidth(), m_screenImage.ScaleHeight());
+    putPictureInScreenBox(m_screenImage, picture);
     refresh();
 }
 
@@ -393,17 +402,11 @@ bool ScreenEditor::dropFiles(const QMimeData& dropped, QPoint position) {
         return false;
     if (QFileInfo(path).isDir())
         return attachExportFolder(path);
-    if (!target)
+    // A sprite is exactly the size of a canvas; any other picture dropped on a canvas is meant for its screen, and
+    // is decoded at the size the screen needs, as "Open Image" does.
+    if (!target || PictureSize(path) != kSpriteSize)
         return openPicture(path);
-
-    const std::optional<QImage> picture = loadOrTell(path);
-    if (!picture)
-        return false;
-    // A sprite is exactly the size of a canvas; any other picture dropped on a canvas is meant for its screen.
-    if (picture->size() == kSpriteSize)
-        return setSprite(*target, *picture, path);
-    paintIntoScreenBox(*picture);
-    return true;
+    return useExportedSprite(target->config->side, path);
 }
 
 void ScreenEditor::dragEnterEvent(QDragEnterEvent* event) {
@@ -421,19 +424,22 @@ bool ScreenEditor::useExportedSprite(TileSide side, const QString& path) {
     Tile* target = tile(side);
     if (!target)
         return false;
-    const std::optional<QImage> picture = loadOrTell(path);
-    return picture && setSprite(*target, *picture, path);
+    QImage picture;
+    try {
+        picture = LoadSprite(path, kSpriteSize);
+    } catch (const SpriteSizeError& error) {
+        tellUser(this, wrongSpriteSize(path, error.found()));
+        return false;
+    } catch (const PictureError& error) {
+        tellUser(this, error.message());
+        return false;
+    }
+    return setSprite(*target, picture, path);
 }
 
 bool ScreenEditor::setSprite(Tile& target, const QImage& picture, const QString& path) {
     if (picture.size() != kSpriteSize) {
-        tellUser(this, QStringLiteral("\u201c%1\u201d is %2 \u00d7 %3 pixels, but a television sprite exported by The "
-                                      "Sims Transmogrifier is %4 \u00d7 %5 pixels. The sprite was not changed.")
-                           .arg(QFileInfo(path).fileName())
-                           .arg(picture.width())
-                           .arg(picture.height())
-                           .arg(kSpriteSize.width())
-                           .arg(kSpriteSize.height()));
+        tellUser(this, wrongSpriteSize(path, picture.size()));
         return false;
     }
     target.chosenSprite = picture;

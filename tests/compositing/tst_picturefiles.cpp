@@ -1,8 +1,11 @@
 // LoadPicture and SavePicture: what opens, what is refused and how, and the bitmaps that the game's tools read.
 
+#include "Composition.h"
 #include "FileReplace.h"
+#include "NativeNames.h"
 #include "PictureFiles.h"
 #include "PictureSurface.h"
+#include "SkewPicBox.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -15,9 +18,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QtEndian>
 
+#include <array>
 #include <cmath>
+#include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <sys/resource.h>
@@ -178,6 +185,64 @@ void verifyMessage(const PictureError& error, const QString& path, const QString
     QCOMPARE(error.path(), path);
 }
 
+/// A Windows bitmap made byte by byte: file header, a 40-byte info header (or `infoSize` bytes, the rest zero apart
+/// from the bit-field masks of a larger header), the colour table and the pixel data as given.
+struct BitmapFile {
+    int width = 0;
+    int height = 0; // negative: rows top to bottom
+    int bitsPerPixel = 8;
+    quint32 compression = 0;
+    QList<QRgb> palette;
+    QByteArray pixels;
+    int infoSize = 40;
+    std::array<quint32, 4> masks{}; // red, green, blue, alpha, for headers of 108 bytes and more
+
+    QByteArray bytes() const {
+        QByteArray info(infoSize, '\0');
+        auto put32 = [&](int at, quint32 v) { qToLittleEndian(v, info.data() + at); };
+        put32(0, quint32(infoSize));
+        put32(4, quint32(width));
+        put32(8, quint32(height));
+        qToLittleEndian(quint16(1), info.data() + 12);
+        qToLittleEndian(quint16(bitsPerPixel), info.data() + 14);
+        put32(16, compression);
+        put32(20, quint32(pixels.size()));
+        put32(32, quint32(palette.size()));
+        if (infoSize >= 108)
+            for (int i = 0; i < 4; ++i)
+                put32(40 + 4 * i, masks[std::size_t(i)]);
+        QByteArray table;
+        for (QRgb c : palette) {
+            const char entry[4]{char(qBlue(c)), char(qGreen(c)), char(qRed(c)), '\0'};
+            table += QByteArray(entry, 4);
+        }
+        const quint32 offBits = quint32(14 + info.size() + table.size());
+        QByteArray file("BM");
+        QByteArray header(12, '\0');
+        qToLittleEndian(quint32(offBits + pixels.size()), header.data());
+        qToLittleEndian(offBits, header.data() + 8);
+        return file + header + info + table + pixels;
+    }
+};
+
+/// Run-length codes for rows of colour-table indices, bottom row first, each ended by end-of-line, then end-of-bitmap.
+/// Rows of RLE4 bitmaps hold two pixels a byte in each run.
+QByteArray runLengthRows(const QList<QByteArray>& rowsBottomUp, bool fourBit) {
+    QByteArray codes;
+    for (const QByteArray& row : rowsBottomUp) {
+        for (qsizetype x = 0; x < row.size();) {
+            qsizetype run = 1;
+            while (x + run < row.size() && row[x + run] == row[x] && run < 254)
+                ++run;
+            codes += char(run);
+            codes += fourBit ? char(row[x] << 4 | row[x]) : row[x];
+            x += run;
+        }
+        codes += QByteArray("\x00\x00", 2);
+    }
+    return codes + QByteArray("\x00\x01", 2);
+}
+
 using Setup = std::function<QString(const QString& scratch)>; // makes the case in a scratch folder, returns the path
 
 } // namespace
@@ -201,6 +266,20 @@ private slots:
     void refusesWhatItCannotOpen();
     void refusesCutShortFiles_data();
     void refusesCutShortFiles();
+    void refusesCutShortRunLengthBitmaps_data();
+    void refusesCutShortRunLengthBitmaps();
+    void opensBitmapsOtherProgramsWrite_data();
+    void opensBitmapsOtherProgramsWrite();
+    void hugeRunLengthBitmapOpensSmall();
+    void runningOutOfMemoryIsAMessage();
+    void checksSpriteSizeBeforeDecoding_data();
+    void checksSpriteSizeBeforeDecoding();
+    void opensNamesStartingWithAColon();
+    void opensNamesThatAreNotUtf8_data();
+    void opensNamesThatAreNotUtf8();
+    void transparentPictureShowsTheBoxBackground();
+    void survivesTheFilesTheFuzzerFound_data();
+    void survivesTheFilesTheFuzzerFound();
 
     void savedBitmapsReadBack_data();
     void savedBitmapsReadBack();
@@ -388,6 +467,22 @@ void TestPictureFiles::refusesWhatItCannotOpen_data() {
     QTest::newRow("PNG header of 100000 x 100000") << fixture("bomb-header.png") << "too large";
     QTest::newRow("JPEG header of 65000 x 65000") << fixture("bomb-header.jpg") << "too large";
     QTest::newRow("GIF header of 65535 x 65535") << fixture("bomb-header.gif") << "too large";
+    // libjpeg reads the whole picture again for every scan: thousands of empty scans would keep it busy for minutes.
+    QTest::newRow("JPEG with 501 scans") << Setup([](const QString& scratch) {
+        const QByteArray rose = readAll(dataFile("rose.jpg"));
+        const qsizetype sos = rose.indexOf("\xff\xda");
+        const QByteArray scanHeader = rose.mid(sos, 2 + (quint8(rose[sos + 2]) << 8 | quint8(rose[sos + 3])));
+        const QString path = scratch + "/many-scans.jpg";
+        writeAll(path, rose.chopped(2) + scanHeader.repeated(501) + "\xff\xd9");
+        return path;
+    }) << "more than 500 scans";
+    // Sizes whose products overflow 64 bits in the completeness check.
+    QTest::newRow("BMP header sizes that overflow") << Setup([](const QString& scratch) {
+        BitmapFile bmp{0x7fffffff, std::numeric_limits<int>::min(), 0xffff, 0, {}, QByteArray(64, '\0')};
+        const QString path = scratch + "/overflow.bmp";
+        writeAll(path, bmp.bytes());
+        return path;
+    }) << "damaged";
     QTest::newRow("unreadable") << Setup([](const QString& scratch) {
         if (geteuid() == 0)
             return QString(); // root reads everything
@@ -469,6 +564,334 @@ void TestPictureFiles::refusesCutShortFiles() {
 
     writeAll(path, whole); // and whole, it opens
     QVERIFY(!LoadPicture(path).isNull());
+}
+
+void TestPictureFiles::refusesCutShortRunLengthBitmaps_data() {
+    QTest::addColumn<bool>("fourBit");
+    QTest::addColumn<QRgb>("lastEntry");
+    QTest::addColumn<int>("cut"); // bytes cut off the end; 0: half the file
+
+    // The last colour-table entry lies just before the pixel data. Read as run-length codes, black (0 0 0 0) is two
+    // ends of line and blue 0, green 1 is an end of bitmap.
+    for (const bool fourBit : {false, true}) {
+        const char* kind = fourBit ? "RLE4" : "RLE8";
+        for (const auto& [name, entry] : {std::pair{"black", qRgb(0, 0, 0)}, std::pair{"green 1", qRgb(200, 1, 0)}}) {
+            QTest::addRow("%s, last entry %s, last row cut", kind, name) << fourBit << entry << 4;
+            QTest::addRow("%s, last entry %s, half", kind, name) << fourBit << entry << 0;
+        }
+    }
+}
+
+/// The exported sprites are run-length encoded; one cut short must not open.
+void TestPictureFiles::refusesCutShortRunLengthBitmaps() {
+    QFETCH(bool, fourBit);
+    QFETCH(QRgb, lastEntry);
+    QFETCH(int, cut);
+
+    const QList<QRgb> palette{qRgb(250, 250, 250), qRgb(30, 60, 90), lastEntry};
+    QList<QByteArray> rows;
+    QImage expected(16, 12, QImage::Format_RGB32);
+    for (int y = 0; y < expected.height(); ++y) {
+        QByteArray row;
+        for (int x = 0; x < expected.width(); ++x) {
+            const int index = (x / 4 + y) % 3;
+            row += char(index);
+            expected.setPixel(x, expected.height() - 1 - y, palette[index]);
+        }
+        rows << row;
+    }
+    const QByteArray whole =
+        BitmapFile{16, 12, fourBit ? 4 : 8, fourBit ? 2u : 1u, palette, runLengthRows(rows, fourBit)}.bytes();
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath("cut.bmp");
+    writeAll(path, cut ? whole.chopped(cut) : whole.left(whole.size() / 2));
+    try {
+        LoadPicture(path);
+        QFAIL("LoadPicture did not raise");
+    } catch (const PictureError& error) {
+        verifyMessage(error, path, "the file is incomplete");
+    }
+
+    writeAll(path, whole);
+    QCOMPARE(LoadPicture(path), expected);
+}
+
+void TestPictureFiles::opensBitmapsOtherProgramsWrite_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QImage>("expected");
+
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), white = qRgb(255, 255, 255), green = qRgb(0, 200, 0);
+    auto picture = [](int width, const QList<QRgb>& pixels, QImage::Format format = QImage::Format_RGB32) {
+        QImage image(width, int(pixels.size()) / width, format);
+        for (int i = 0; i < pixels.size(); ++i)
+            image.setPixel(i % width, i / width, pixels[i]);
+        return image.convertToFormat(format == QImage::Format_ARGB32 ? QImage::Format_ARGB32_Premultiplied : format);
+    };
+    // Rows top to bottom, as several programs write them: a negative height.
+    QTest::newRow("top-down 24-bit") << BitmapFile{3,
+                                                   -2,
+                                                   24,
+                                                   0,
+                                                   {},
+                                                   QByteArray("\x00\x00\xff\xff\x00\x00\xff\xff\xff"
+                                                              "\0\0\0"
+                                                              "\xff\xff\xff\x00\x00\xff\x00\x00\xff"
+                                                              "\0\0\0",
+                                                              24)}
+                                            .bytes()
+                                     << picture(3, {red, blue, white, white, red, red});
+    QTest::newRow("top-down 8-bit")
+        << BitmapFile{2, -2, 8, 0, {red, blue}, QByteArray("\x00\x01\0\0\x01\x01\0\0", 8)}.bytes()
+        << picture(2, {red, blue, blue, blue});
+
+    // 32 bits with an alpha mask: alpha bytes all 0 mean the writer did not use them, and the picture is opaque...
+    const std::array<quint32, 4> masks{0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000};
+    BitmapFile noAlpha{2, 1, 32, 3, {}, QByteArray("\x00\xc8\x00\x00\xff\x00\x00\x00", 8), 108, masks};
+    QTest::newRow("32-bit, alpha all 0") << noAlpha.bytes() << picture(2, {green, blue});
+    // ...while real alpha is kept.
+    BitmapFile halfAlpha{2, 1, 32, 3, {}, QByteArray("\x00\xc8\x00\xff\xff\x00\x00\x00", 8), 108, masks};
+    QTest::newRow("32-bit, real alpha") << halfAlpha.bytes()
+                                        << picture(2, {green | 0xff000000u, qRgba(0, 0, 255, 0)},
+                                                   QImage::Format_ARGB32);
+
+    // Pixels that end-of-line, delta and end-of-bitmap codes skip show the colour table's first entry. Bottom row: two
+    // pixels of 1 and end of line; next row up: one pixel of 2, a jump 2 right and 1 up, one pixel of 1, end of bitmap.
+    const QRgb first = qRgb(10, 200, 30);
+    const QImage skipped = picture(6, {first, first, first, first, first, first, //
+                                       first, first, first, red,   first, first, //
+                                       blue,  first, first, first, first, first, //
+                                       red,   red,   first, first, first, first});
+    QTest::newRow("RLE8 with skipped pixels")
+        << BitmapFile{6,
+                      4,
+                      8,
+                      1,
+                      {first, red, blue},
+                      QByteArray("\x02\x01\x00\x00\x01\x02\x00\x02\x02\x01\x01\x01\x00\x01", 14)}
+               .bytes()
+        << skipped;
+    QTest::newRow("RLE4 with skipped pixels")
+        << BitmapFile{6,
+                      4,
+                      4,
+                      2,
+                      {first, red, blue},
+                      QByteArray("\x02\x11\x00\x00\x01\x22\x00\x02\x02\x01\x01\x11\x00\x01", 14)}
+               .bytes()
+        << skipped;
+}
+
+void TestPictureFiles::opensBitmapsOtherProgramsWrite() {
+    QFETCH(QByteArray, file);
+    QFETCH(QImage, expected);
+
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath("other.bmp");
+    writeAll(path, file);
+    const QImage picture = LoadPicture(path);
+    QCOMPARE(picture.format(), expected.format());
+    QCOMPARE(picture, expected);
+}
+
+/// A 60-byte run-length bitmap whose header claims 32 × 8,000,000 pixels (under the pixel limit) shrinks in height
+/// for a screen box; widened to 32 bits at full size it would need a gigabyte.
+void TestPictureFiles::hugeRunLengthBitmapOpensSmall() {
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath("tall.bmp");
+    writeAll(path, BitmapFile{32, 8000000, 8, 1, {qRgb(1, 2, 3)}, QByteArray("\x00\x01", 2)}.bytes());
+    const QImage picture = LoadPicture(path, QSize(99, 68));
+    QCOMPARE(picture.width(), 32);
+    // A few hundred rows (room for the squeeze to come), not eight million.
+    QVERIFY2(picture.height() >= 68 && picture.height() < 1000, qPrintable(QString::number(picture.height())));
+    QCOMPARE(picture.pixel(5, 5), qRgb(1, 2, 3));
+}
+
+/// With little memory left, opening a large picture says so instead of ending the program.
+void TestPictureFiles::runningOutOfMemoryIsAMessage() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer needs far more address space than the limit leaves");
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    QSKIP("AddressSanitizer needs far more address space than the limit leaves");
+#endif
+#endif
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath("tall.bmp");
+    writeAll(path, BitmapFile{32, 8000000, 8, 1, {qRgb(1, 2, 3)}, QByteArray("\x00\x01", 2)}.bytes());
+
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly))
+        QSKIP("the process's memory size is not known here");
+    const qint64 pages = statm.readAll().split(' ').value(0).toLongLong();
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    const rlimit before = limit;
+    limit.rlim_cur = rlim_t(pages * sysconf(_SC_PAGESIZE) + 128 * 1024 * 1024); // the picture needs 256 MB at least
+    setrlimit(RLIMIT_AS, &limit);
+    std::optional<PictureError> error;
+    try {
+        LoadPicture(path);
+    } catch (const PictureError& e) {
+        error = e;
+    }
+    setrlimit(RLIMIT_AS, &before);
+    QVERIFY2(error, "LoadPicture did not raise");
+    verifyMessage(*error, path, "not enough memory");
+}
+
+void TestPictureFiles::checksSpriteSizeBeforeDecoding_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QSize>("refused"); // the size the refusal names; invalid when the sprite opens
+
+    const QList<QByteArray> rows(384, QByteArray(136, '\1'));
+    QTest::newRow("exported sprite")
+        << BitmapFile{136, 384, 8, 1, {qRgb(255, 255, 0), qRgb(9, 9, 9)}, runLengthRows(rows, false)}.bytes()
+        << QSize();
+    QTest::newRow("top-down sprite")
+        << BitmapFile{136, -384, 8, 0, {qRgb(9, 9, 9)}, QByteArray(136 * 384, '\0')}.bytes() << QSize();
+    // A kilobyte that claims 16384 × 16384 pixels: decoding it first would take seconds and a gigabyte.
+    QTest::newRow("1 KB claiming 16384 x 16384")
+        << BitmapFile{16384, 16384, 8, 1, {qRgb(9, 9, 9)}, QByteArray(1000, '\0') + QByteArray("\x00\x01", 2)}.bytes()
+        << QSize(16384, 16384);
+    QTest::newRow("100 x 100") << BitmapFile{100, 100, 8, 0, {qRgb(9, 9, 9)}, QByteArray(100 * 100, '\0')}.bytes()
+                               << QSize(100, 100);
+}
+
+void TestPictureFiles::checksSpriteSizeBeforeDecoding() {
+    QFETCH(QByteArray, file);
+    QFETCH(QSize, refused);
+
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath("News_large_front_p.bmp");
+    writeAll(path, file);
+    QCOMPARE(PictureSize(path), refused.isValid() ? refused : QSize(136, 384));
+    try {
+        const QImage sprite = LoadSprite(path, QSize(136, 384));
+        QVERIFY2(!refused.isValid(), "LoadSprite did not raise");
+        QCOMPARE(sprite.size(), QSize(136, 384));
+        QCOMPARE(sprite.pixel(0, 0), qRgb(9, 9, 9));
+    } catch (const SpriteSizeError& error) {
+        QVERIFY2(refused.isValid(), qPrintable(error.message()));
+        QCOMPARE(error.found(), refused);
+        verifyMessage(error, path, "136 × 384");
+    }
+}
+
+/// Qt takes a name starting with ':' for one of the program's resources; a user's picture is always a file.
+void TestPictureFiles::opensNamesStartingWithAColon() {
+    QTemporaryDir scratch;
+    QVERIFY(QFile::copy(dataFile("rose.png"), scratch.path() + "/:rose.png"));
+    const QString before = QDir::currentPath();
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    QVERIFY(QDir::setCurrent(scratch.path()));
+    QCOMPARE(LoadPicture(":rose.png"), LoadPicture(dataFile("rose.png")));
+    QCOMPARE(PictureSize(":rose.png"), QSize(70, 46));
+    try {
+        LoadPicture(":/assets/missing.png");
+        QFAIL("LoadPicture did not raise");
+    } catch (const PictureError& error) {
+        verifyMessage(error, ":/assets/missing.png", "does not exist");
+    }
+}
+
+void TestPictureFiles::opensNamesThatAreNotUtf8_data() {
+    QTest::addColumn<QByteArray>("name");
+
+    QTest::newRow("Latin-1 é") << QByteArray("caf\xe9.png");
+    QTest::newRow("bytes that never start UTF-8") << QByteArray("\xff\xfe.png");
+    QTest::newRow("cut-short sequence before ASCII") << QByteArray("\xe2\x82.png");
+    QTest::newRow("encoded surrogate") << QByteArray("\xed\xa0\x80.png");
+    QTest::newRow("valid UTF-8 beside invalid") << QByteArray("\xc3\xa9t\xe9 \xf0\x9f\x93\xba.png");
+}
+
+/// A file whose name is not UTF-8 (Linux names are bytes) opens, given by its name as the command line and a drop
+/// bring it.
+void TestPictureFiles::opensNamesThatAreNotUtf8() {
+    QFETCH(QByteArray, name);
+
+    QTemporaryDir scratch;
+    const QByteArray native = QFile::encodeName(scratch.path()) + '/' + name;
+    const QByteArray rose = readAll(dataFile("rose.png"));
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, rose.constData(), std::size_t(rose.size())), ssize_t(rose.size()));
+    ::close(fd);
+
+    const QString path = fileNameFromNative(native);
+    QCOMPARE(nativeFileName(path), native);
+    QCOMPARE(LoadPicture(path), LoadPicture(dataFile("rose.png")));
+    QCOMPARE(PictureSize(path), QSize(70, 46));
+    const QUrl dropped = QUrl::fromEncoded("file://" + native.toPercentEncoding("/"));
+    QCOMPARE(localFileOf(dropped), path);
+    QByteArray argument = native;
+    char* argv[] = {argument.data()};
+    QCOMPARE(argumentsFromNative(1, argv), QStringList{path});
+
+    ::unlink(native.constData());
+    try {
+        LoadPicture(path);
+        QFAIL("LoadPicture did not raise");
+    } catch (const PictureError& error) {
+        QVERIFY2(error.message().contains("the file does not exist"), qPrintable(error.message()));
+    }
+}
+
+/// A picture's see-through parts show the screen box's own grey, not the picture that was in the box before.
+void TestPictureFiles::transparentPictureShowsTheBoxBackground() {
+    QImage halfClear(20, 10, QImage::Format_ARGB32);
+    halfClear.fill(Qt::transparent);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 10; x < 20; ++x)
+            halfClear.setPixel(x, y, qRgba(0, 0, 255, x == 10 ? 128 : 255));
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath("half-clear.png");
+    QVERIFY(halfClear.save(path));
+
+    PictureSurface box(noise(QSize(20, 10), 8));
+    QImage red(20, 10, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    putPictureInScreenBox(box, red);
+    putPictureInScreenBox(box, LoadPicture(path, QSize(20, 10)));
+    for (int y = 0; y < 10; ++y) {
+        QCOMPARE(box.Image().pixel(0, y), kScreenBoxBackground);
+        QCOMPARE(box.Image().pixel(9, y), kScreenBoxBackground);
+        QCOMPARE(box.Image().pixel(10, y), qRgb(112, 112, 240)); // half blue, half grey
+        QCOMPARE(box.Image().pixel(19, y), qRgb(0, 0, 255));
+    }
+}
+
+void TestPictureFiles::survivesTheFilesTheFuzzerFound_data() {
+    QTest::addColumn<QString>("path");
+    const QDir found(dataFile("fuzz"));
+    for (const QString& name : found.entryList(QDir::Files, QDir::Name))
+        QTest::newRow(qPrintable(name)) << found.filePath(name);
+}
+
+/// Every file that ever crashed the picture fuzzer goes the fuzzer's way: opened for a screen box and as a sprite,
+/// squeezed, sheared and saved by both encoders. Refusing it with a message is fine; anything else is not.
+void TestPictureFiles::survivesTheFilesTheFuzzerFound() {
+    QFETCH(QString, path);
+
+    try {
+        const QImage picture = LoadPicture(path, QSize(99, 68));
+        QImage black(99, 68, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        PictureSurface box(black);
+        putPictureInScreenBox(box, picture);
+        QImage yellow(136, 384, QImage::Format_RGB32);
+        yellow.fill(qRgb(255, 255, 0));
+        PictureSurface sprite(yellow);
+        SkewPicBox(box, sprite, 27.0f, 0, 0, 98, 67, 18, 300);
+        QVERIFY(!encodeBitmap(sprite.Image(), BitmapDepth::Indexed8).isEmpty());
+        QVERIFY(!encodeBitmap(sprite.Image(), BitmapDepth::Rgb24).isEmpty());
+    } catch (const PictureError& error) {
+        QVERIFY2(error.message().startsWith("Cannot open"), qPrintable(error.message()));
+    }
+    try {
+        QCOMPARE(LoadSprite(path, QSize(136, 384)).size(), QSize(136, 384));
+    } catch (const PictureError& error) {
+        QVERIFY2(error.message().startsWith("Cannot open"), qPrintable(error.message()));
+    }
 }
 
 void TestPictureFiles::savedBitmapsReadBack_data() {

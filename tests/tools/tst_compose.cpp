@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <functional>
 #include <signal.h>
 #include <sys/resource.h>
@@ -175,6 +176,8 @@ private slots:
     void exportDir_data();
     void exportDir();
     void previewOnly();
+    void namesAsTheFileSystemHasThem_data();
+    void namesAsTheFileSystemHasThem();
     void listsEveryRow();
     void help_data();
     void help();
@@ -567,6 +570,50 @@ void TestCompose::previewOnly() {
                          builtInPicture(tile.templateResource)});
     }
     QCOMPARE(QImage(preview).convertToFormat(QImage::Format_RGB32), previewPicture(config, tiles));
+}
+
+void TestCompose::namesAsTheFileSystemHasThem_data() {
+    QTest::addColumn<QByteArray>("picture");
+    QTest::addColumn<QByteArray>("outputDir");
+
+    // Qt would take these for built-in resources.
+    QTest::newRow("picture and folder starting with ':'") << QByteArray(":photo.png") << QByteArray(":out");
+    // Linux names are bytes; this one is Latin-1, not UTF-8.
+    QTest::newRow("picture named in Latin-1") << QByteArray("caf\xe9.png") << QByteArray("out");
+}
+
+/// The command line's names are files in the working folder, byte for byte.
+void TestCompose::namesAsTheFileSystemHasThem() {
+    QFETCH(QByteArray, picture);
+    QFETCH(QByteArray, outputDir);
+
+    const QByteArray folder = QFile::encodeName(m_out->path());
+    const QByteArray photo = readAll(m_picture);
+    const int fd = ::open((folder + '/' + picture).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, photo.constData(), std::size_t(photo.size())), ssize_t(photo.size()));
+    ::close(fd);
+    QVERIFY(QDir().mkdir(m_out->path() + '/' + QFile::decodeName(outputDir)));
+
+    // xargs hands the bytes on as they are; QProcess would pass every argument as UTF-8.
+    const EditorConfig& config = *findEditorConfig("SS_Form4");
+    const SaveTarget& row = rowOf("SS_Form4", Channel::News, TileSide::Only);
+    QByteArray arguments;
+    const QStringList words = argumentsFor(config, row) << "--depth"
+                                                        << "24";
+    for (const QString& argument : words)
+        arguments += argument.toUtf8() + '\0';
+    arguments += "--output-dir" + QByteArray(1, '\0') + outputDir + '\0' + picture + '\0';
+    QVERIFY(writeAll(m_fixtures.filePath("arguments"), arguments));
+    QProcess xargs;
+    xargs.setWorkingDirectory(m_out->path());
+    xargs.start("xargs", {"-0", "-a", m_fixtures.filePath("arguments"), QStringLiteral(TELLURA_COMPOSE)});
+    QVERIFY(xargs.waitForFinished(60000));
+    QVERIFY2(xargs.exitCode() == 0, xargs.readAllStandardError().constData());
+
+    const QString written = m_out->path() + '/' + QFile::decodeName(outputDir) + '/' + toQString(row.defaultFileName);
+    QCOMPARE(QString::fromUtf8(xargs.readAllStandardOutput()), written + '\n');
+    QVERIFY(readAll(written) == encodeBitmap(composeSprite(config, row, m_picture), BitmapDepth::Rgb24));
 }
 
 void TestCompose::listsEveryRow() {

@@ -98,6 +98,7 @@ private slots:
 
     void drop_data();
     void drop();
+    void photoDroppedOnACanvasAsOpenImage();
     void paste_data();
     void paste();
     void exportedSpriteIsPaintedOnAndSaved();
@@ -1015,6 +1016,35 @@ void TestScreenEditor::drop() {
         QCOMPARE(editor->canvas(side)->basePicture().size(), kSpriteSize);
         QVERIFY(editor->screenImage().GetPixel(0, 0) != green);
     }
+    QVERIFY(m_messages.isEmpty());
+}
+
+/// A photo dropped on a canvas is decoded as "Open Image" decodes it, at the size the screen needs (a JPEG at a
+/// reduced scale), and so gives exactly the same screen.
+void TestScreenEditor::photoDroppedOnACanvasAsOpenImage() {
+    ScreenEditor* editor = showEditor(QStringLiteral("TS_Form3"));
+    QVERIFY(editor);
+    QImage photo(800, 600, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb((x * 7 + y * 3) & 0xff, (x * y) & 0xff, (x ^ y) & 0xff));
+    const QString path = m_dir->filePath(QStringLiteral("photo.jpg"));
+    QVERIFY(photo.save(path, "jpeg", 90));
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    const QWidget* canvas = editor->findChild<QWidget*>(QStringLiteral("Picture3"));
+    QVERIFY(canvas);
+    const QPointF where = canvas->mapTo(editor, canvas->rect().center());
+    QDragEnterEvent enter(where.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    QDropEvent drop(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor, &drop);
+    QVERIFY(drop.isAccepted());
+    const QImage dropped = editor->screenImage().Image();
+
+    QVERIFY(editor->openPicture(path));
+    QCOMPARE(dropped, editor->screenImage().Image());
     QVERIFY(m_messages.isEmpty());
 }
 

@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "Composer.h"
 #include "ExportFolder.h"
+#include "NativeNames.h"
 #include "PictureFiles.h"
 #include "Preview.h"
 
@@ -411,14 +412,15 @@ int run(const QStringList& arguments) {
     QImage paintedOn;
     try {
         if (!request.spriteTemplate.isEmpty()) {
-            spriteTemplate = LoadPicture(request.spriteTemplate);
-            if (spriteTemplate->size() != kSpriteSize) {
+            try {
+                spriteTemplate = LoadSprite(request.spriteTemplate, kSpriteSize);
+            } catch (const SpriteSizeError& error) {
                 return fail(CannotRead,
                             QStringLiteral("Cannot use “%1” as a template: it is %2 × %3 pixels, but a television "
                                            "sprite is %4 × %5.")
                                 .arg(QDir::toNativeSeparators(request.spriteTemplate))
-                                .arg(spriteTemplate->width())
-                                .arg(spriteTemplate->height())
+                                .arg(error.found().width())
+                                .arg(error.found().height())
                                 .arg(kSpriteSize.width())
                                 .arg(kSpriteSize.height()));
             }
@@ -432,12 +434,13 @@ int run(const QStringList& arguments) {
     }
 
     if (request.writeSprite) {
-        if (!QFileInfo(request.outputDir).isDir()) {
+        const QString outputDir = userFilePath(request.outputDir);
+        if (!QFileInfo(outputDir).isDir()) {
             return fail(CannotWrite, QStringLiteral("Cannot save into “%1”: there is no such folder.")
                                          .arg(QDir::toNativeSeparators(request.outputDir)));
         }
         const QString target =
-            QDir::cleanPath(QDir(request.outputDir).absoluteFilePath(toQString(request.row->defaultFileName)));
+            QDir::cleanPath(QDir(outputDir).absoluteFilePath(toQString(request.row->defaultFileName)));
         try {
             SavePicture(sprite, target, request.depth, paintedOn);
         } catch (const PictureError& error) {
@@ -463,5 +466,6 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tellura-compose"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TELLURA_VERSION));
-    return run(QCoreApplication::arguments());
+    // File names are bytes on Linux and need not be UTF-8; QCoreApplication::arguments() would lose such names.
+    return run(argumentsFromNative(argc, argv));
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class QUrl;
+
+namespace tellura {
+
+/// File names on Linux are bytes, usually but not always UTF-8 (a name copied from an old disk or archive may be in
+/// another encoding). Qt decodes every name as UTF-8 and turns the bytes that are not into U+FFFD, after which the
+/// file cannot be found again. These functions keep such names whole: a byte that is not part of valid UTF-8 becomes
+/// the lone surrogate U+DC00 + byte, which nativeFileName turns back into the same byte. Valid names are unchanged.
+
+/// The name of a file from the file system's bytes.
+QString fileNameFromNative(const QByteArray& bytes);
+
+/// The bytes of a name made by fileNameFromNative (or any other name: UTF-8).
+QByteArray nativeFileName(const QString& name);
+
+/// True when `name` holds bytes that are not UTF-8 (see fileNameFromNative).
+bool hasNativeBytes(const QString& name);
+
+/// The program's command line with file names decoded as above (on Windows, Qt's own decoding, which is exact).
+QStringList argumentsFromNative(int argc, char** argv);
+
+/// The local file a dropped or pasted file: URL names, decoded as above; empty for other URLs.
+QString localFileOf(const QUrl& url);
+
+} // namespace tellura
