@@ -208,8 +208,13 @@ void TestMainWindow::separators() {
     }
     QCOMPARE(lines.size(), 3);
     for (const Line& line : expected) {
-        const QPoint from(twipsToPixels(line.x1), twipsToPixels(line.y1));
-        const QPoint to(twipsToPixels(line.x2), twipsToPixels(line.y2));
+        // A line that runs past the pictured set's screen ends at the screen's edge.
+        const QRect area = m_window->screenArea();
+        const auto onScreen = [&area](int x, int y) {
+            return QPoint(std::clamp(x, area.left(), area.right()), std::clamp(y, area.top(), area.bottom()));
+        };
+        const QPoint from = onScreen(twipsToPixels(line.x1), twipsToPixels(line.y1));
+        const QPoint to = onScreen(twipsToPixels(line.x2), twipsToPixels(line.y2));
         const bool found = std::any_of(lines.cbegin(), lines.cend(), [&](const QRect& drawn) {
             return drawn.contains(from) && drawn.contains(to) && qMin(drawn.width(), drawn.height()) == 2;
         });

@@ -449,8 +449,10 @@ void TestScreenEditor::separators() {
     // A line is 2 pixels wide, centred on its coordinate, and covers both of its ends.
     const QLine line(twipsToPixels(twips.x1()), twipsToPixels(twips.y1()), twipsToPixels(twips.x2()),
                      twipsToPixels(twips.y2()));
-    const QRect expected = line.dy() == 0 ? QRect(line.x1(), line.y1() - 1, line.dx() + 1, 2)
-                                          : QRect(line.x1() - 1, line.y1(), 2, line.dy() + 1);
+    // A line that runs past the pictured set's screen ends at the screen's edge.
+    const QRect expected = (line.dy() == 0 ? QRect(line.x1(), line.y1() - 1, line.dx() + 1, 2)
+                                           : QRect(line.x1() - 1, line.y1(), 2, line.dy() + 1))
+                               .intersected(editor->screenArea());
     QStringList lines;
     const auto frames = editor->findChildren<QFrame*>(Qt::FindDirectChildrenOnly);
     for (const QFrame* frame : frames) {
