@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
 
 namespace tellura {
@@ -31,6 +32,10 @@ private:
 /// Throws PictureError for a file that is missing, unreadable, empty, truncated, not a picture, a folder, or whose
 /// header claims more pixels than a real picture has. Never allocates without bound.
 QImage LoadPicture(const QString& path, QSize coverAtLeast = QSize());
+
+/// The file-name patterns ("*.bmp", "*.jpg", …) of every kind of picture LoadPicture opens with the image formats
+/// this Qt build can read: a build without a WebP reader offers no "*.webp".
+QStringList openablePicturePatterns();
 
 /// How SavePicture writes the bitmap.
 enum class BitmapDepth {

@@ -3,6 +3,7 @@
 
 #include "WindowChecks.h"
 
+#include "Messages.h"
 #include "Module1.h"
 
 #include <QDesktopServices>
@@ -100,6 +101,8 @@ private slots:
     void webButtons_data();
     void webButtons();
     void openInBrowserIgnoresFailure();
+    void webButtonWithoutBrowserShowsTheAddress_data();
+    void webButtonWithoutBrowserShowsTheAddress();
     void programRun_data();
     void programRun();
 
@@ -319,6 +322,25 @@ void TestMainWindow::openInBrowserIgnoresFailure() {
     QVERIFY(m_opened.isEmpty());
     QCOMPARE(OpenInBrowser(QString::fromLatin1(kModTheSimsAddress)), 1);
     QCOMPARE(m_opened.size(), 1);
+}
+
+void TestMainWindow::webButtonWithoutBrowserShowsTheAddress_data() {
+    webButtons_data();
+}
+
+void TestMainWindow::webButtonWithoutBrowserShowsTheAddress() {
+    QFETCH(QString, button);
+    QFETCH(QString, address);
+    // A desktop with no browser for web addresses: the handler it has cannot be run.
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "noSuchHandler");
+    QStringList told;
+    setUserMessenger([&told](QWidget*, const QString& message) { told << message; });
+    QVERIFY(clickButton(m_window, button));
+    setUserMessenger({});
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.constFirst().contains(address), qPrintable(told.constFirst()));
+    QVERIFY(m_opened.isEmpty());
 }
 
 void TestMainWindow::programRun_data() {
