@@ -195,7 +195,7 @@ bool OptionButton::hitButton(const QPoint& position) const {
     return rect().contains(position);
 }
 
-QButtonGroup* buildForm(QWidget* window, std::span<const ControlSpec> table) {
+void buildForm(QWidget* window, std::span<const ControlSpec> table) {
     QButtonGroup* options = nullptr;
     std::map<std::string_view, std::vector<QWidget*>> columns;
     for (const ControlSpec& row : table) {
@@ -222,7 +222,7 @@ QButtonGroup* buildForm(QWidget* window, std::span<const ControlSpec> table) {
                 options = new QButtonGroup(window);
                 options->setExclusive(true);
             }
-            options->addButton(static_cast<QRadioButton*>(control));
+            options->addButton(qobject_cast<QRadioButton*>(control));
         }
         control->show();
     }
@@ -239,7 +239,6 @@ QButtonGroup* buildForm(QWidget* window, std::span<const ControlSpec> table) {
                 option->setAutoFillBackground(false);
         }
     }
-    return options;
 }
 
 } // namespace tellura

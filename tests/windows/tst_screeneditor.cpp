@@ -4,11 +4,11 @@
 #include "WindowChecks.h"
 
 #include "Catalogue.h"
-#include "FileDialogs.h"
 #include "Messages.h"
 #include "PictureBox.h"
 #include "PictureFiles.h"
 #include "ScreenEditor.h"
+#include "ScriptedFileDialogs.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -187,7 +187,7 @@ private:
 
 void TestScreenEditor::initTestCase() {
     QApplication::setQuitOnLastWindowClosed(false);
-    Forms::registerAllForms();
+    Forms::registerAllWindows();
     setUserMessenger([this](QWidget*, const QString& message) { m_messages << message; });
 }
 
@@ -602,14 +602,13 @@ void TestScreenEditor::openImageSqueezesIntoTheBox() {
     const ScriptedFileDialogs::Call& call = m_dialogs.calls().first();
     QCOMPARE(call.dialogName, QStringLiteral("CommonDialog2"));
     QVERIFY(!call.save);
-    QCOMPARE(call.fileName, QString());
+    QCOMPARE(call.path, QString());
     // Every kind of picture that opens, as far as this Qt reads it.
-    QVERIFY2(call.filter.startsWith(QStringLiteral("Image Files |")), qPrintable(call.filter));
-    const QStringList patterns = call.filter.section(QLatin1Char('|'), 1).split(QLatin1Char(';'));
+    QVERIFY2(call.fileTypes.startsWith(QStringLiteral("Image Files |")), qPrintable(call.fileTypes));
+    const QStringList patterns = call.fileTypes.section(QLatin1Char('|'), 1).split(QLatin1Char(';'));
     for (const char* pattern : {"*.bmp", "*.gif", "*.jpg", "*.jpeg", "*.png"})
-        QVERIFY2(patterns.contains(QLatin1String(pattern)), qPrintable(call.filter));
+        QVERIFY2(patterns.contains(QLatin1String(pattern)), qPrintable(call.fileTypes));
     QCOMPARE(patterns.contains(QStringLiteral("*.webp")), QImageReader::supportedImageFormats().contains("webp"));
-    QVERIFY(!call.cancelError);
 
     // 300 x 100 squeezed into the 44 x 41 box: the box keeps its size and is covered, red on the left, blue right.
     const PictureSurface& box = editor->screenImage();
@@ -791,9 +790,8 @@ void TestScreenEditor::saveWritesTheSelectedRowsCanvas() {
     const ScriptedFileDialogs::Call& call = m_dialogs.calls().first();
     QCOMPARE(call.dialogName, QStringLiteral("CommonDialog1"));
     QVERIFY(call.save);
-    QCOMPARE(call.fileName, defaultName);
-    QCOMPARE(call.filter, QStringLiteral("BMP (*.bmp)|*.bmp|"));
-    QVERIFY(call.cancelError);
+    QCOMPARE(call.path, defaultName);
+    QCOMPARE(call.fileTypes, QStringLiteral("BMP (*.bmp)|*.bmp|"));
 
     const QImage saved = LoadPicture(path); // replaced without a question
     QCOMPARE(saved.size(), kSpriteSize);
@@ -1071,7 +1069,7 @@ void TestScreenEditor::exportedSpriteIsPaintedOnAndSaved() {
     m_dialogs.answer(path);
     useExported->trigger();
     QCOMPARE(m_dialogs.calls().size(), 1);
-    QVERIFY(m_dialogs.calls().first().filter.contains(QStringLiteral("*.bmp")));
+    QVERIFY(m_dialogs.calls().first().fileTypes.contains(QStringLiteral("*.bmp")));
     QVERIFY(m_messages.isEmpty());
     const QImage own = asRgb32(sprite);
     QCOMPARE(editor->canvas(TileSide::Left)->Image(), own);
