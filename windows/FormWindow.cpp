@@ -80,9 +80,9 @@ void FormWindow::placeOnScreen() {
 }
 
 bool FormWindow::event(QEvent* event) {
-    const bool handled = QWidget::event(event);
     // The first move or resize after the window manager framed the window: if the frame reaches past the free
     // area of the screen, place the window once more, now that its whole size is known. Later moves are the user's.
+    // (Checked before the event is handled: a deferred delete ends this object there.)
     if (m_placed && !m_framePlaced && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
         isVisible() && frameGeometry() != geometry()) {
         m_framePlaced = true;
@@ -90,7 +90,7 @@ bool FormWindow::event(QEvent* event) {
         if (where && !where->availableGeometry().contains(frameGeometry()))
             move(placeWithin(where->availableGeometry(), frameGeometry().size()));
     }
-    return handled;
+    return QWidget::event(event);
 }
 
 void FormWindow::showEvent(QShowEvent* event) {
