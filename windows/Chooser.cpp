@@ -95,7 +95,7 @@ Chooser::Chooser(ExpansionMode edition, QWidget* parent)
         const ModelControls& controls = controlsOf(model);
         QRadioButton* button = option(model);
         if (auto* thumbnail = findChild<PictureBox*>(QLatin1String(controls.thumbnail))) {
-            thumbnail->setImage(QImage(prefix + QLatin1String(controls.artwork) + QStringLiteral(".bmp")));
+            thumbnail->setImage(builtInBitmap(prefix + QLatin1String(controls.artwork) + QStringLiteral(".bmp")));
             thumbnail->setAccessibleName(button->text());
             thumbnail->setAccessibleDescription(
                 QStringLiteral("A picture of the %1. Click it to choose this television.").arg(button->text()));

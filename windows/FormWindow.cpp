@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
@@ -13,6 +14,12 @@ namespace tellura {
 
 namespace {
 const QColor kLightGrey(192, 192, 192);
+}
+
+QImage builtInBitmap(const QString& resource) {
+    QImageReader reader(resource, "bmp");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 QSize FormWindow::clientSize(FormSize size) {
@@ -39,8 +46,9 @@ FormWindow::FormWindow(const QString& name, FormSize size, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_size(size)
-    , m_background(size == FormSize::Large ? QStringLiteral(":/assets/backgrounds/large.bmp")
-                                           : QStringLiteral(":/assets/backgrounds/normal.bmp")) {
+    , m_background(QPixmap::fromImage(builtInBitmap(size == FormSize::Large
+                                                        ? QStringLiteral(":/assets/backgrounds/large.bmp")
+                                                        : QStringLiteral(":/assets/backgrounds/normal.bmp")))) {
     setObjectName(name);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Tellura!"));

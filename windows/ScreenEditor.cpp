@@ -25,7 +25,7 @@ namespace {
 const QColor kScreenBoxBackground(224, 224, 224);
 
 QImage resourcePicture(std::string_view resource) {
-    QImage picture(toQString(resource));
+    QImage picture = builtInBitmap(toQString(resource));
     Q_ASSERT_X(!picture.isNull(), "ScreenEditor", "a picture of the catalogue is missing from the resources");
     return picture;
 }
