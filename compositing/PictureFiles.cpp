@@ -51,11 +51,21 @@ constexpr qint64 kBigPixels = qint64(4096) * 4096;
 constexpr int kReductionMargin = 4;
 
 const QList<QByteArray>& acceptedFormats() {
-    // The dialog offers BMP, GIF and JPEG; PNG and WebP come by drag and drop or a renamed file. Formats with weak
+    // The open dialog offers those of them that this Qt build reads (openablePicturePatterns). Formats with weak
     // signatures (TGA, WBMP) are left out so that a file that is not a picture is never decoded as noise.
     static const QList<QByteArray> formats{"bmp", "gif", "jpeg", "png", "webp"};
     return formats;
 }
+
+// The names each accepted format goes by, in the order the open dialog lists them.
+struct FormatPatterns {
+    const char* format;
+    std::initializer_list<const char*> patterns;
+};
+const FormatPatterns kFormatPatterns[] = {
+    {"bmp", {"*.bmp", "*.dib"}}, {"gif", {"*.gif"}},   {"jpeg", {"*.jpg", "*.jpeg", "*.jpe", "*.jfif"}},
+    {"png", {"*.png"}},          {"webp", {"*.webp"}},
+};
 
 QString quoted(const QString& text) {
     return QStringLiteral("“%1”").arg(text);
@@ -537,6 +547,18 @@ void SavePicture(const QImage& picture, const QString& path, BitmapDepth depth, 
         failSave(path, QStringLiteral("the old file cannot be replaced (%1).").arg(why));
     }
     failSave(path, QStringLiteral("the file cannot be written (%1).").arg(why));
+}
+
+QStringList openablePicturePatterns() {
+    const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    QStringList patterns;
+    for (const FormatPatterns& each : kFormatPatterns) {
+        if (!acceptedFormats().contains(each.format) || !readable.contains(each.format))
+            continue;
+        for (const char* pattern : each.patterns)
+            patterns << QLatin1String(pattern);
+    }
+    return patterns;
 }
 
 } // namespace tellura

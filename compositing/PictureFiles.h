@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
 
 namespace tellura {
@@ -61,6 +62,10 @@ private:
 /// Opens a television sprite of size `expected`, e.g. one exported by the object tool. A file whose header gives
 /// another size raises SpriteSizeError before anything is decoded; other failures raise PictureError as LoadPicture.
 QImage LoadSprite(const QString& path, QSize expected);
+
+/// The file-name patterns ("*.bmp", "*.jpg", …) of every kind of picture LoadPicture opens with the image formats
+/// this Qt build can read: a build without a WebP reader offers no "*.webp".
+QStringList openablePicturePatterns();
 
 /// How SavePicture writes the bitmap.
 enum class BitmapDepth {

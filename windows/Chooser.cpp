@@ -4,6 +4,8 @@
 #include "Forms.h"
 #include "PictureBox.h"
 
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <array>
@@ -88,10 +90,26 @@ Chooser::Chooser(ExpansionMode edition, QWidget* parent)
 
     const QString prefix = edition == ExpansionMode::Superstar ? QStringLiteral(":/assets/thumbnails/superstar-")
                                                                : QStringLiteral(":/assets/thumbnails/base-");
+    const auto labels = findChildren<QLabel*>();
     for (TelevisionModel model : modelsFor(edition)) {
         const ModelControls& controls = controlsOf(model);
-        if (auto* thumbnail = findChild<PictureBox*>(QLatin1String(controls.thumbnail)))
+        QRadioButton* button = option(model);
+        if (auto* thumbnail = findChild<PictureBox*>(QLatin1String(controls.thumbnail))) {
             thumbnail->setImage(builtInBitmap(prefix + QLatin1String(controls.artwork) + QStringLiteral(".bmp")));
+            thumbnail->setAccessibleName(button->text());
+            thumbnail->setAccessibleDescription(
+                QStringLiteral("A picture of the %1. Click it to choose this television.").arg(button->text()));
+            m_selects.insert(thumbnail, button);
+            thumbnail->installEventFilter(this);
+        }
+        // The line under the option that says where the object tool lists this television.
+        for (QLabel* label : labels) {
+            if (label->text().startsWith(QStringLiteral("Find me")) &&
+                label->text().endsWith(QStringLiteral(" ") + button->text())) {
+                m_selects.insert(label, button);
+                label->installEventFilter(this);
+            }
+        }
     }
 
     connect(findChild<QPushButton*>(QStringLiteral("Command1")), &QPushButton::clicked, this, &Chooser::goClicked);
@@ -103,6 +121,23 @@ QRadioButton* Chooser::option(TelevisionModel model) const {
 
 void Chooser::Load() {
     option(TelevisionModel::Expensive)->setChecked(true);
+}
+
+bool Chooser::eventFilter(QObject* watched, QEvent* event) {
+    // A click on a television's picture or on its "Find me…" line selects that television, as a click on its
+    // option does.
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto* click = static_cast<QMouseEvent*>(event);
+        auto* control = qobject_cast<QWidget*>(watched);
+        QRadioButton* button = m_selects.value(watched);
+        if (button && control && click->button() == Qt::LeftButton &&
+            control->rect().contains(click->position().toPoint())) {
+            button->setFocus(Qt::MouseFocusReason);
+            button->click();
+            return true;
+        }
+    }
+    return FormWindow::eventFilter(watched, event);
 }
 
 void Chooser::goClicked() {

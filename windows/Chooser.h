@@ -3,6 +3,8 @@
 #include "Catalogue.h"
 #include "FormWindow.h"
 
+#include <QHash>
+
 class QButtonGroup;
 class QRadioButton;
 
@@ -25,11 +27,15 @@ public:
 
     ExpansionMode edition() const { return m_edition; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QRadioButton* option(TelevisionModel model) const;
     void goClicked();
 
     ExpansionMode m_edition;
+    QHash<QObject*, QRadioButton*> m_selects; ///< thumbnails and "Find me…" lines, and the option each selects
 };
 
 } // namespace tellura

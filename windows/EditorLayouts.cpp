@@ -240,10 +240,26 @@ void appendOptions(std::vector<ControlSpec>& out, const EditorConfig& config, Ti
 void appendOneTileNotes(std::vector<ControlSpec>& out, const EditorConfig& config, const NoteColumns& notes) {
     for (const SaveTarget& row : config.saveTable) {
         const auto k = std::size_t(row.channel);
-        out.push_back({K::Label, "", row.spriteNote, notes.textLeft, notes.tops[k], notes.textWidths[k], kLineHeight});
-        out.push_back({K::Label, "",
+        out.push_back({K::Label,
+                       "",
+                       row.spriteNote,
+                       notes.textLeft,
+                       notes.tops[k],
+                       notes.textWidths[k],
+                       kLineHeight,
+                       FontStyle::Dialog,
+                       {},
+                       "notes"});
+        out.push_back({K::Label,
+                       "",
                        keep(QStringLiteral("--------------------------------- ") + channelCaption(row.channel)),
-                       notes.nameLeft, notes.tops[k], notes.nameWidths[k], kLineHeight});
+                       notes.nameLeft,
+                       notes.tops[k],
+                       notes.nameWidths[k],
+                       kLineHeight,
+                       FontStyle::Dialog,
+                       {},
+                       "leaders"});
     }
 }
 
@@ -253,10 +269,11 @@ void appendFramedNotes(std::vector<ControlSpec>& out, const EditorConfig& config
         if (row.tile != side)
             continue;
         const auto k = std::size_t(row.channel);
+        // Both tiles' frames show their notes alike.
         out.push_back({K::Label, "", row.spriteNote, notes.textLeft, notes.tops[k], notes.textWidths[k], kLineHeight,
-                       FontStyle::Dialog, frame});
+                       FontStyle::Dialog, frame, "notes"});
         out.push_back({K::Label, "", keep(channelCaption(row.channel)), notes.nameLeft, notes.tops[k],
-                       notes.nameWidths[k], kLineHeight, FontStyle::DialogBold, frame});
+                       notes.nameWidths[k], kLineHeight, FontStyle::DialogBold, frame, "channel names"});
     }
 }
 

@@ -1,5 +1,6 @@
 #include "FormBuilder.h"
 
+#include "FormWindow.h"
 #include "PictureBox.h"
 #include "Utf8.h"
 
@@ -12,6 +13,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
+#include <map>
+#include <vector>
 
 namespace tellura {
 
@@ -40,65 +43,66 @@ QWidget* makeLine(QWidget* parent, const ControlSpec& row) {
     line->setPalette(palette);
     const int x = twipsToPixels(row.left);
     const int y = twipsToPixels(row.top);
-    if (row.kind == ControlKind::HorizontalLine)
-        line->setGeometry(x, y - 1, twipsToPixels(row.width) + 1, 2);
-    else
-        line->setGeometry(x - 1, y, 2, twipsToPixels(row.height) + 1);
+    QRect drawn = row.kind == ControlKind::HorizontalLine ? QRect(x, y - 1, twipsToPixels(row.width) + 1, 2)
+                                                          : QRect(x - 1, y, 2, twipsToPixels(row.height) + 1);
+    // Some separators run from edge to edge of the window; on the pictured set they end where its screen ends,
+    // rather than cutting across the dark frame around it.
+    if (const auto* form = qobject_cast<const FormWindow*>(parent))
+        drawn = drawn.intersected(form->screenArea());
+    line->setGeometry(drawn);
     return line;
 }
 
 // "MS Sans Serif" is narrower than the sans-serifs that stand in for it. A one-line caption that would be cut or
-// wrapped in its box is drawn in the same font slightly condensed instead, so every caption reads in full at the
-// positions the window was designed with.
-void fitOneLineCaption(QWidget* control, const ControlSpec& row) {
+// wrapped in its box is drawn in the same font slightly condensed instead, and a label of several lines whose wrapped
+// text would run past the bottom of its box likewise, so every caption reads in full at the positions the window was
+// designed with.
+void fitCaption(QWidget* control, const ControlSpec& row) {
     auto* label = qobject_cast<QLabel*>(control);
     auto* option = qobject_cast<QRadioButton*>(control);
-    QFont font = control->font();
+    if (!label && !option)
+        return;
     const QString caption = toQString(row.caption);
-    if ((!label && !option) || caption.contains(QLatin1Char('\n')) ||
-        control->height() >= 2 * QFontMetrics(font).lineSpacing())
+    const bool oneLine =
+        !caption.contains(QLatin1Char('\n')) && control->height() < 2 * QFontMetrics(control->font()).lineSpacing();
+    if (oneLine) {
+        // A second line would not show in a one-line box: better the end of the last word than all of it.
+        if (label)
+            label->setWordWrap(false);
+        // What the control asks for (an option button's circle included) has to fit its box; text layout rounds the
+        // glyph positions that the metrics keep fractional: one pixel to spare.
+        const int available = control->width() - 1;
+        control->setFont(narrowedToFit(control->font(), [&](const QFont& font) {
+            control->setFont(font);
+            return control->sizeHint().width() <= available;
+        }));
         return;
-    // A second line would not show in a one-line box: better the end of the last word than all of it.
-    if (label)
-        label->setWordWrap(false);
-    // An option button needs room for its circle besides the caption. Text layout rounds the glyph positions that
-    // the metrics keep fractional: one pixel to spare.
-    const int circle = option ? option->sizeHint().width() - QFontMetrics(font).horizontalAdvance(caption) : 0;
-    const int available = control->width() - circle - 1;
-    const int wanted = QFontMetrics(font).horizontalAdvance(caption);
-    if (wanted <= available || available <= 0)
-        return;
-    constexpr int kNarrowest = 80; // percent; narrower would no longer look like the same font
-    for (int stretch = std::max(kNarrowest, 100 * available / wanted); stretch >= kNarrowest; --stretch) {
-        font.setStretch(stretch);
-        if (QFontMetrics(font).horizontalAdvance(caption) <= available)
-            break;
     }
-    control->setFont(font);
-}
-
-// The same for a label of several lines: when its wrapped text would run past the bottom of its box, the font is
-// condensed until the last line shows.
-void fitWrappedCaption(QWidget* control, const ControlSpec& row) {
-    auto* label = qobject_cast<QLabel*>(control);
     if (!label || !label->wordWrap() || row.font == FontStyle::Title)
         return;
-    const QString caption = toQString(row.caption);
-    const auto wrappedHeight = [&](const QFont& font) {
-        return QFontMetrics(font)
-            .boundingRect(QRect(0, 0, control->width() - 1, 1 << 20), Qt::AlignLeft | Qt::TextWordWrap, caption)
-            .height();
-    };
-    QFont font = control->font();
-    if (wrappedHeight(font) <= control->height())
+    const QRect box(0, 0, control->width() - 1, 1 << 20);
+    control->setFont(narrowedToFit(control->font(), [&](const QFont& font) {
+        return QFontMetrics(font).boundingRect(box, Qt::AlignLeft | Qt::TextWordWrap, caption).height() <=
+               control->height();
+    }));
+}
+
+int stretchOf(const QFont& font) {
+    return font.stretch() == QFont::AnyStretch ? int(QFont::Unstretched) : font.stretch();
+}
+
+// The labels of one column all take the narrowest font that any of them needed.
+void fitAlike(const std::vector<QWidget*>& column) {
+    int narrowest = QFont::Unstretched;
+    for (const QWidget* control : column)
+        narrowest = std::min(narrowest, stretchOf(control->font()));
+    if (narrowest == QFont::Unstretched)
         return;
-    constexpr int kNarrowest = 80;
-    for (int stretch = 99; stretch >= kNarrowest; --stretch) {
-        font.setStretch(stretch);
-        if (wrappedHeight(font) <= control->height())
-            break;
+    for (QWidget* control : column) {
+        QFont font = control->font();
+        font.setStretch(narrowest);
+        control->setFont(font);
     }
-    control->setFont(font);
 }
 
 QWidget* makeControl(QWidget* parent, const ControlSpec& row) {
@@ -112,7 +116,7 @@ QWidget* makeControl(QWidget* parent, const ControlSpec& row) {
         return label;
     }
     case ControlKind::OptionButton: {
-        auto* option = new QRadioButton(toQString(row.caption), parent);
+        auto* option = new OptionButton(toQString(row.caption), parent);
         option->setAutoFillBackground(true);
         return option;
     }
@@ -175,8 +179,25 @@ QFont formFont(FontStyle style) {
     return font;
 }
 
+QFont narrowedToFit(QFont font, const std::function<bool(const QFont&)>& fits) {
+    if (fits(font))
+        return font;
+    constexpr int kNarrowest = 80; // percent
+    for (int stretch = stretchOf(font) - 1; stretch >= kNarrowest; --stretch) {
+        font.setStretch(stretch);
+        if (fits(font))
+            return font;
+    }
+    return font;
+}
+
+bool OptionButton::hitButton(const QPoint& position) const {
+    return rect().contains(position);
+}
+
 void buildForm(QWidget* window, std::span<const ControlSpec> table) {
     QButtonGroup* options = nullptr;
+    std::map<std::string_view, std::vector<QWidget*>> columns;
     for (const ControlSpec& row : table) {
         QWidget* parent = window;
         if (!row.parent.empty()) {
@@ -192,9 +213,10 @@ void buildForm(QWidget* window, std::span<const ControlSpec> table) {
         if (row.kind != ControlKind::HorizontalLine && row.kind != ControlKind::VerticalLine) {
             applyFormStyle(control, row.font);
             control->setGeometry(twipsRect(row.left, row.top, row.width, row.height));
-            fitOneLineCaption(control, row);
-            fitWrappedCaption(control, row);
+            fitCaption(control, row);
         }
+        if (!row.fitGroup.empty())
+            columns[row.fitGroup].push_back(control);
         if (row.kind == ControlKind::OptionButton) {
             if (!options) {
                 options = new QButtonGroup(window);
@@ -203,6 +225,19 @@ void buildForm(QWidget* window, std::span<const ControlSpec> table) {
             options->addButton(qobject_cast<QRadioButton*>(control));
         }
         control->show();
+    }
+    for (const auto& [group, column] : columns)
+        fitAlike(column);
+
+    // Where an option's box reaches into a frame's border (the last row of options in a frame of the Superstar
+    // two-tile editors), the option leaves the grey to the frame so that the border stays whole.
+    const auto frames = window->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly);
+    const auto buttons = window->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+    for (QRadioButton* option : buttons) {
+        for (const QGroupBox* frame : frames) {
+            if (frame->geometry().intersects(option->geometry()))
+                option->setAutoFillBackground(false);
+        }
     }
 }
 

@@ -2,12 +2,13 @@
 
 #include "Utf8.h"
 
+#include <QFont>
+#include <QRadioButton>
 #include <QRect>
 #include <QWidget>
+#include <functional>
 #include <span>
 #include <string_view>
-
-class QFont;
 
 namespace tellura {
 
@@ -51,6 +52,20 @@ struct ControlSpec {
     int height;
     FontStyle font = FontStyle::Dialog;
     std::string_view parent = {}; ///< object name of the Frame this control sits in, or empty
+    /// Labels that read as one column (the sprite notes, the channel names beside them) name the same group: they
+    /// all get the font of the one that had to be narrowed most, so their letters have one width and line up.
+    std::string_view fitGroup = {};
+};
+
+/// An option button of the layouts: the whole rectangle the layout gives it takes the click, not only its circle
+/// and caption.
+class OptionButton : public QRadioButton {
+    Q_OBJECT
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint& position) const override;
 };
 
 /// Creates the widgets of `table` as children of `window`, in table order, with their object names, captions,
@@ -68,5 +83,10 @@ Control* formControl(const QWidget* window, std::string_view name) {
 
 /// The fonts of the common window style.
 QFont formFont(FontStyle style);
+
+/// The stand-in fonts are wider than the one the windows were laid out with. Returns `font` itself when `fits`
+/// accepts it, otherwise the same font condensed just enough to fit, but never narrower than 80 percent (beyond
+/// that it would no longer look like the same font); a text that does not fit even then gets the narrowest.
+QFont narrowedToFit(QFont font, const std::function<bool(const QFont&)>& fits);
 
 } // namespace tellura

@@ -1,10 +1,14 @@
 #include "FormWindow.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
+#include <algorithm>
 
 namespace tellura {
 
@@ -22,9 +26,26 @@ QSize FormWindow::clientSize(FormSize size) {
     return size == FormSize::Large ? QSize(814, 563) : QSize(749, 472);
 }
 
+QRect FormWindow::screenArea(FormSize size) {
+    // The background's screen starts at (50, 14); its top and left edges are shaded for 4 pixels under the bezel.
+    return size == FormSize::Large ? QRect(QPoint(54, 18), QPoint(699, 523)) : QRect(QPoint(54, 18), QPoint(635, 431));
+}
+
+QPoint FormWindow::placeWithin(const QRect& available, const QSize& frameSize) {
+    QRect placed(QPoint(0, 0), frameSize);
+    placed.moveCenter(available.center());
+    // Right and bottom first, so that a window too large for the area ends up with its top-left corner on it.
+    placed.moveRight(std::min(placed.right(), available.right()));
+    placed.moveBottom(std::min(placed.bottom(), available.bottom()));
+    placed.moveLeft(std::max(placed.left(), available.left()));
+    placed.moveTop(std::max(placed.top(), available.top()));
+    return placed.topLeft();
+}
+
 FormWindow::FormWindow(const QString& name, FormSize size, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , m_size(size)
     , m_background(QPixmap::fromImage(builtInBitmap(size == FormSize::Large
                                                         ? QStringLiteral(":/assets/backgrounds/large.bmp")
                                                         : QStringLiteral(":/assets/backgrounds/normal.bmp")))) {
@@ -50,18 +71,62 @@ void FormWindow::paintEvent(QPaintEvent*) {
     painter.drawPixmap(0, 0, m_background);
 }
 
+void FormWindow::placeOnScreen() {
+    const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!where)
+        return;
+    // Before the window manager has decorated the window its frame is not known: reckon with a caption bar and a
+    // thin border, and place the window again once the real frame is known.
+    QSize frameSize = frameGeometry().size();
+    if (frameSize == size()) {
+        const int border = 4;
+        const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+        frameSize += QSize(2 * border, caption + 2 * border);
+    }
+    // A window's position is that of its frame, whether or not the frame is known yet.
+    move(placeWithin(where->availableGeometry(), frameSize));
+}
+
+bool FormWindow::event(QEvent* event) {
+    // The first move or resize after the window manager framed the window: if the frame reaches past the free
+    // area of the screen, place the window once more, now that its whole size is known. Later moves are the user's.
+    // (Checked before the event is handled: a deferred delete ends this object there.)
+    if (m_placed && !m_framePlaced && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+        isVisible() && frameGeometry() != geometry()) {
+        m_framePlaced = true;
+        const QScreen* where = screen();
+        if (where && !where->availableGeometry().contains(frameGeometry()))
+            move(placeWithin(where->availableGeometry(), frameGeometry().size()));
+    }
+    return QWidget::event(event);
+}
+
 void FormWindow::showEvent(QShowEvent* event) {
-    if (!m_centred) {
-        m_centred = true;
-        if (const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen()) {
-            // frameGeometry() is not known before the window manager decorates the window; centre the client area
-            // and leave the caption bar above it.
-            QRect placed(QPoint(0, 0), size());
-            placed.moveCenter(where->availableGeometry().center());
-            move(placed.topLeft());
+    if (!m_placed) {
+        m_placed = true;
+        placeOnScreen();
+        // The first control in tab order takes the keyboard, so that Tab, Return and the arrow keys work at once.
+        for (QWidget* next = nextInFocusChain(); next && next != this; next = next->nextInFocusChain()) {
+            if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisibleTo(this) &&
+                next->window() == this) {
+                next->setFocus(Qt::TabFocusReason);
+                break;
+            }
         }
     }
     QWidget::showEvent(event);
+}
+
+void FormWindow::keyPressEvent(QKeyEvent* event) {
+    // Return and Enter press the focused button, as Space does; buttons outside dialogs leave these keys to us.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (auto* button = qobject_cast<QAbstractButton*>(focusWidget()); button && button->isEnabled()) {
+            button->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace tellura

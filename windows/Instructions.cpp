@@ -123,11 +123,7 @@ QFont fittingFont(const QPlainTextEdit* box, const QStringList& lines) {
         }
         return width;
     };
-    QFont font = box->font();
-    constexpr int kNarrowest = 80; // percent; narrower would no longer look like the same font
-    for (int stretch = 100; stretch >= kNarrowest && widest(font) > available; --stretch)
-        font.setStretch(stretch);
-    return font;
+    return narrowedToFit(box->font(), [&](const QFont& font) { return widest(font) <= available; });
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "FormBuilder.h"
 #include "Forms.h"
+#include "Messages.h"
 #include "WebLinks.h"
 
 #include <QPushButton>
@@ -86,8 +87,13 @@ MainWindow::MainWindow(QWidget* parent)
     for (const auto& [name, address] :
          {std::pair{kDownloadTransmogrifier, kTransmogrifierAddress}, std::pair{kVisitTellura, kTelluraAddress},
           std::pair{kVisitModTheSims, kModTheSimsAddress}, std::pair{kVisitTheSimsResource, kTheSimsResourceAddress}}) {
-        connect(button(name), &QPushButton::clicked, this,
-                [target = QString::fromLatin1(address)] { OpenInBrowser(target); });
+        connect(button(name), &QPushButton::clicked, this, [this, target = QString::fromLatin1(address)] {
+            // Where no browser is set up the desktop refuses the address; give it to the user to copy instead.
+            if (!OpenInBrowser(target))
+                tellUser(this, QStringLiteral("No web browser could be started to open this page. Copy its address "
+                                              "into your browser:\n\n%1")
+                                   .arg(target));
+        });
     }
 }
 

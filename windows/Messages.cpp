@@ -9,6 +9,8 @@ namespace {
 void showMessageBox(QWidget* window, const QString& message) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Tellura!"), message, QMessageBox::Ok, window);
     box.setObjectName(QStringLiteral("Message"));
+    // File names and web addresses in a message can be selected and copied.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box.exec();
 }
 

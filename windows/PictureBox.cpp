@@ -1,6 +1,11 @@
 #include "PictureBox.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 namespace tellura {
 
@@ -31,8 +36,29 @@ void PictureBox::paintEvent(QPaintEvent* event) {
         painter.fillRect(inside, m_background);
         painter.setClipRect(inside);
         painter.drawImage(inside.topLeft(), m_image);
+        if (hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            focus.rect = inside.adjusted(1, 1, -1, -1);
+            focus.backgroundColor = m_background;
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+        }
     }
     QFrame::paintEvent(event);
+}
+
+void PictureBox::keyPressEvent(QKeyEvent* event) {
+#ifndef Q_OS_WIN
+    // Windows turns Shift+F10 into a context menu event by itself; elsewhere only the menu key does.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier &&
+        contextMenuPolicy() != Qt::NoContextMenu) {
+        const QPoint centre = contentsRect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, centre, mapToGlobal(centre));
+        QApplication::sendEvent(this, &menu);
+        return;
+    }
+#endif
+    QFrame::keyPressEvent(event);
 }
 
 } // namespace tellura

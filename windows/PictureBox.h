@@ -6,7 +6,8 @@
 namespace tellura {
 
 /// Shows a picture unscaled from its top-left corner, inside an optional sunken 2-pixel border, on a background
-/// colour that shows only where the picture does not cover the box.
+/// colour that shows only where the picture does not cover the box. A box that takes the keyboard focus shows a focus
+/// frame while it has it, and opens its context menu on Shift+F10 as well as on the menu key.
 class PictureBox : public QFrame {
     Q_OBJECT
 public:
@@ -17,6 +18,7 @@ public:
     void setBackgroundColour(const QColor& colour);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -94,6 +94,10 @@ ScreenEditor::ScreenEditor(const EditorConfig& config, const FileDialogProvider&
     m_screenImage.setUserScale(m_screenImage.width() * kTwipsPerPixel, m_screenImage.height() * kTwipsPerPixel);
     m_screenBox = findChild<PictureBox*>(QStringLiteral("Picture2"));
     m_screenBox->setBackgroundColour(QColor(kScreenBoxBackground));
+    m_screenBox->setAccessibleName(QStringLiteral("Screen picture"));
+    m_screenBox->setAccessibleDescription(
+        QStringLiteral("The picture for the television's screen, squeezed to the screen's size. \u201cOpen "
+                       "Image\u201d chooses it and \u201cChange Screen\u201d pastes it onto the television."));
 
     for (const TileConfig& tileConfig : config.tiles) {
         PictureSurface& surface = tileConfig.side == TileSide::Right ? m_rightCanvas : m_leftCanvas;
@@ -179,6 +183,12 @@ void ScreenEditor::setUpCanvas(Tile& tile) {
     tile.box->addAction(tile.builtIn);
     tile.box->setContextMenuPolicy(Qt::ActionsContextMenu);
     tile.box->setToolTip(kSpriteTip);
+    // The canvas takes the keyboard too, so that its menu opens with the menu key or Shift+F10.
+    tile.box->setFocusPolicy(Qt::StrongFocus);
+    tile.box->setAccessibleName(side == TileSide::Left    ? QStringLiteral("Left side of the television")
+                                : side == TileSide::Right ? QStringLiteral("Right side of the television")
+                                                          : QStringLiteral("The television"));
+    tile.box->setAccessibleDescription(kSpriteTip);
 }
 
 void ScreenEditor::Load() {
@@ -220,7 +230,8 @@ std::optional<QImage> ScreenEditor::loadOrTell(const QString& path, QSize coverA
 void ScreenEditor::openImage() {
     CommonDialog& dialog = *m_openDialog;
     dialog.path.clear();
-    dialog.fileTypes = QStringLiteral("Image Files |*.bmp;*.gif;*.jpg;*.jpeg");
+    // Every kind of picture that opens, as this build of the program reads them.
+    dialog.fileTypes = QStringLiteral("Image Files |") + openablePicturePatterns().join(QLatin1Char(';'));
     if (dialog.ShowOpen())
         openPicture(dialog.path);
 }

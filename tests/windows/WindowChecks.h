@@ -82,7 +82,7 @@ inline bool clickButton(const QWidget* window, const QString& name) {
     auto* button = window->findChild<QAbstractButton*>(name);
     if (!button)
         return false;
-    // An option button reacts to clicks on its circle and caption only, at its left end.
+    // An option button is clicked on its circle, at its left end, as most users do.
     const bool option = qobject_cast<QRadioButton*>(button) != nullptr;
     QTest::mouseClick(button, Qt::LeftButton, {}, option ? QPoint(8, button->height() / 2) : QPoint());
     return true;

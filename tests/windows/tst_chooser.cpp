@@ -29,6 +29,8 @@ private slots:
     void baseGameNeverOffersWallMount();
     void goTwiceKeepsOneEditor();
     void showingAgainKeepsTheSelection();
+    void clickOnPictureOrListingSelects_data();
+    void clickOnPictureOrListingSelects();
 };
 
 void TestChooser::initTestCase() {
@@ -246,6 +248,55 @@ void TestChooser::showingAgainKeepsTheSelection() {
     QCOMPARE(Forms::show(QStringLiteral("TS_Form2")), chooser);
     QVERIFY(chooser->findChild<QRadioButton*>(QStringLiteral("OptMod"))->isChecked());
     QCOMPARE(openWindows(QStringLiteral("TS_Form2")), 1);
+}
+
+void TestChooser::clickOnPictureOrListingSelects_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("clicked"); // a thumbnail's name, or the end of the "Find me…" line
+    QTest::newRow("base Cheap picture") << "TS_Form2"
+                                        << "OptCheap"
+                                        << "Picture3";
+    QTest::newRow("base Moderate line") << "TS_Form2"
+                                        << "OptMod"
+                                        << "tvs - Television - Moderate";
+    QTest::newRow("Superstar Wall Mount picture") << "SS_Form2"
+                                                  << "OptWall"
+                                                  << "Picture4";
+    QTest::newRow("Superstar Wall Mount line") << "SS_Form2"
+                                               << "OptWall"
+                                               << "tvsuperstar - Television - Wall Mount - Superstar";
+    QTest::newRow("Superstar Cheap line") << "SS_Form2"
+                                          << "OptCheap"
+                                          << "tvs - Television - Cheap";
+}
+
+void TestChooser::clickOnPictureOrListingSelects() {
+    QFETCH(QString, window);
+    QFETCH(QString, option);
+    QFETCH(QString, clicked);
+    FormWindow* chooser = Forms::show(window);
+    QVERIFY(QTest::qWaitForWindowExposed(chooser));
+    QWidget* target = chooser->findChild<PictureBox*>(clicked);
+    if (!target) {
+        const auto labels = chooser->findChildren<QLabel*>();
+        for (QLabel* label : labels) {
+            if (label->text().endsWith(QStringLiteral("under: ") + clicked))
+                target = label;
+        }
+    }
+    QVERIFY(target);
+    if (auto* thumbnail = qobject_cast<PictureBox*>(target)) {
+        QVERIFY(!thumbnail->accessibleName().isEmpty());
+        QVERIFY(!thumbnail->accessibleDescription().isEmpty());
+    }
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(target->width() - 3, target->height() / 2));
+    const auto options = chooser->findChildren<QRadioButton*>();
+    for (const QRadioButton* button : options)
+        QCOMPARE(button->isChecked(), button->objectName() == option);
+
+    QVERIFY(clickButton(chooser, QStringLiteral("Command1")));
+    QTRY_COMPARE(openWindowNames().size(), 2);
 }
 
 QTEST_MAIN(TestChooser)

@@ -6,7 +6,10 @@
 #include "FormWindow.h"
 #include "Forms.h"
 
+#include <QGroupBox>
+#include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 
 using namespace tellura;
 using namespace tellura::testing;
@@ -47,6 +50,21 @@ private slots:
     void unloadDestroysTheWindow_data();
     void unloadDestroysTheWindow();
     void showingAfterUnloadStartsAfresh();
+
+    void placeWithin_data();
+    void placeWithin();
+    void openedWindowLiesOnTheScreen_data();
+    void openedWindowLiesOnTheScreen();
+    void firstControlHasTheFocus_data();
+    void firstControlHasTheFocus();
+    void returnPressesTheFocusedButton_data();
+    void returnPressesTheFocusedButton();
+    void optionsTakeClicksInTheirWholeBox_data();
+    void optionsTakeClicksInTheirWholeBox();
+    void separatorsLieOnTheScreen_data();
+    void separatorsLieOnTheScreen();
+    void framesKeepTheirBorders_data();
+    void framesKeepTheirBorders();
 };
 
 void TestFormFrame::initTestCase() {
@@ -163,6 +181,204 @@ void TestFormFrame::showingAfterUnloadStartsAfresh() {
     QCOMPARE(ProbeWindow::loads, 2);
     QCOMPARE(second->state, QStringLiteral("loaded"));
     QVERIFY(second->isVisible());
+}
+
+namespace {
+
+const QStringList kAllWindows{"Form1",    "Form2",    "TS_Form2", "SS_Form2", "TS_Form3", "TS_Form4",
+                              "TS_Form5", "SS_Form3", "SS_Form4", "SS_Form5", "SS_Form6"};
+
+void addWindowRows() {
+    QTest::addColumn<QString>("window");
+    for (const QString& window : kAllWindows)
+        QTest::newRow(qPrintable(window)) << window;
+}
+
+} // namespace
+
+void TestFormFrame::placeWithin_data() {
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QPoint>("topLeft");
+
+    QTest::newRow("fits: centred") << QRect(0, 0, 1920, 1040) << QSize(757, 500) << QPoint(581, 270);
+    QTest::newRow("fits beside a panel: centred on the free area")
+        << QRect(0, 32, 1920, 1048) << QSize(757, 500) << QPoint(581, 306);
+    // 1920 x 1080 at 2x scaling is 960 x 540; the large editors' frame is taller than that.
+    QTest::newRow("too tall: title bar at the top") << QRect(0, 0, 960, 510) << QSize(822, 597) << QPoint(69, 0);
+    QTest::newRow("too tall below a panel: title bar under it")
+        << QRect(0, 27, 960, 513) << QSize(822, 597) << QPoint(69, 27);
+    QTest::newRow("too wide and too tall: top-left corner on the area")
+        << QRect(100, 50, 640, 480) << QSize(822, 597) << QPoint(100, 50);
+    QTest::newRow("exactly the area") << QRect(0, 0, 757, 500) << QSize(757, 500) << QPoint(0, 0);
+}
+
+void TestFormFrame::placeWithin() {
+    QFETCH(QRect, available);
+    QFETCH(QSize, frame);
+    QFETCH(QPoint, topLeft);
+    QCOMPARE(FormWindow::placeWithin(available, frame), topLeft);
+}
+
+void TestFormFrame::openedWindowLiesOnTheScreen_data() {
+    addWindowRows();
+}
+
+void TestFormFrame::openedWindowLiesOnTheScreen() {
+    QFETCH(QString, window);
+    FormWindow* form = Forms::show(window);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    const QRect available = form->screen()->availableGeometry();
+    // Wholly inside where it fits; where it does not (the large editors on the small test screen), at least the
+    // top-left corner with the title bar is on it.
+    const QRect frame = form->frameGeometry();
+    QVERIFY2(available.contains(frame.topLeft()), qPrintable(QStringLiteral("at %1,%2").arg(frame.x()).arg(frame.y())));
+    if (frame.width() <= available.width())
+        QVERIFY(frame.left() >= available.left() && frame.right() <= available.right());
+    if (frame.height() <= available.height())
+        QVERIFY(frame.top() >= available.top() && frame.bottom() <= available.bottom());
+}
+
+void TestFormFrame::firstControlHasTheFocus_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("control");
+    QTest::newRow("main window: the download button") << "Form1"
+                                                      << "Command1";
+    QTest::newRow("instructions: the left text") << "Form2"
+                                                 << "Text1_1";
+    QTest::newRow("base-game chooser: the go button") << "TS_Form2"
+                                                      << "Command1";
+    QTest::newRow("Superstar chooser: the go button") << "SS_Form2"
+                                                      << "Command1";
+    QTest::newRow("one-tile editor: its canvas") << "TS_Form4"
+                                                 << "Picture1";
+    QTest::newRow("two-tile editor: the left canvas") << "SS_Form6"
+                                                      << "Picture1";
+}
+
+void TestFormFrame::firstControlHasTheFocus() {
+    QFETCH(QString, window);
+    QFETCH(QString, control);
+    FormWindow* form = Forms::show(window);
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QVERIFY(form->focusWidget());
+    QCOMPARE(form->focusWidget()->objectName(), control);
+}
+
+void TestFormFrame::returnPressesTheFocusedButton_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Form1 Return") << "Form1"
+                                  << "Command2" << int(Qt::Key_Return);
+    QTest::newRow("Form1 Enter") << "Form1"
+                                 << "Command2" << int(Qt::Key_Enter);
+    QTest::newRow("Form1 option") << "Form1"
+                                  << "Option1" << int(Qt::Key_Return);
+    QTest::newRow("chooser") << "SS_Form2"
+                             << "Command1" << int(Qt::Key_Return);
+    QTest::newRow("editor") << "TS_Form3"
+                            << "Command6" << int(Qt::Key_Enter);
+    QTest::newRow("instructions") << "Form2"
+                                  << "Command1" << int(Qt::Key_Return);
+}
+
+void TestFormFrame::returnPressesTheFocusedButton() {
+    QFETCH(QString, window);
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    FormWindow* form = Forms::show(window);
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    auto* target = form->findChild<QAbstractButton*>(button);
+    QVERIFY(target);
+    target->setFocus(Qt::TabFocusReason);
+    QSignalSpy clicked(target, &QAbstractButton::clicked);
+    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(clicked.size(), 1);
+}
+
+void TestFormFrame::optionsTakeClicksInTheirWholeBox_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("option");
+    QTest::newRow("main window") << "Form1"
+                                 << "Option1";
+    QTest::newRow("chooser") << "TS_Form2"
+                             << "OptCheap";
+    QTest::newRow("one-tile editor") << "SS_Form5"
+                                     << "OptSports";
+    QTest::newRow("two-tile editor, in a frame's corner") << "SS_Form3"
+                                                          << "OptSportsRight";
+}
+
+void TestFormFrame::optionsTakeClicksInTheirWholeBox() {
+    QFETCH(QString, window);
+    QFETCH(QString, option);
+    FormWindow* form = Forms::show(window);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    auto* button = form->findChild<QRadioButton*>(option);
+    QVERIFY(button);
+    QVERIFY(!button->isChecked());
+    // The far right end of the option's box, well past its caption.
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() - 2, button->height() - 2));
+    QVERIFY(button->isChecked());
+}
+
+void TestFormFrame::separatorsLieOnTheScreen_data() {
+    addWindowRows();
+}
+
+void TestFormFrame::separatorsLieOnTheScreen() {
+    QFETCH(QString, window);
+    FormWindow* form = Forms::show(window);
+    QVERIFY(form);
+    const QImage background(form->size() == FormWindow::clientSize(FormSize::Large)
+                                ? QStringLiteral(":/assets/backgrounds/large.bmp")
+                                : QStringLiteral(":/assets/backgrounds/normal.bmp"));
+    QVERIFY(!background.isNull());
+    const auto lines = form->findChildren<QFrame*>(Qt::FindDirectChildrenOnly);
+    for (const QFrame* line : lines) {
+        if (line->metaObject() != &QFrame::staticMetaObject)
+            continue;
+        // Every pixel under the line is the plain grey of the pictured screen, never the set's dark frame.
+        const QRect drawn = line->geometry();
+        QVERIFY(!drawn.isEmpty());
+        for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
+            for (int x = drawn.left(); x <= drawn.right(); ++x)
+                QVERIFY2(background.pixel(x, y) == qRgb(192, 192, 192),
+                         qPrintable(QStringLiteral("line at %1,%2 %3x%4 crosses %5,%6")
+                                        .arg(drawn.x())
+                                        .arg(drawn.y())
+                                        .arg(drawn.width())
+                                        .arg(drawn.height())
+                                        .arg(x)
+                                        .arg(y)));
+        }
+    }
+}
+
+void TestFormFrame::framesKeepTheirBorders_data() {
+    QTest::addColumn<QString>("window");
+    for (const char* window : {"TS_Form3", "SS_Form3", "SS_Form6"})
+        QTest::newRow(window) << QString::fromLatin1(window);
+}
+
+void TestFormFrame::framesKeepTheirBorders() {
+    QFETCH(QString, window);
+    FormWindow* form = Forms::show(window);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    const QImage shown = form->grab().toImage();
+    const auto frames = form->findChildren<QGroupBox*>();
+    QVERIFY(!frames.isEmpty());
+    for (const QGroupBox* frame : frames) {
+        // The bottom border runs unbroken from the left border to the right one: at every column one of its two
+        // rows is darker than the grey inside.
+        const QRect box = frame->geometry();
+        for (int x = box.left() + 2; x <= box.right() - 2; ++x) {
+            const bool border =
+                qGray(shown.pixel(x, box.bottom())) < 180 || qGray(shown.pixel(x, box.bottom() - 1)) < 180;
+            QVERIFY2(border, qPrintable(QStringLiteral("%1: gap at x %2").arg(frame->objectName()).arg(x)));
+        }
+    }
 }
 
 QTEST_MAIN(TestFormFrame)

@@ -3,6 +3,7 @@
 
 #include "WindowChecks.h"
 
+#include "Messages.h"
 #include "WebLinks.h"
 
 #include <QDesktopServices>
@@ -100,6 +101,8 @@ private slots:
     void webButtons_data();
     void webButtons();
     void openInBrowserIgnoresFailure();
+    void webButtonWithoutBrowserShowsTheAddress_data();
+    void webButtonWithoutBrowserShowsTheAddress();
     void programRun_data();
     void programRun();
 
@@ -208,8 +211,13 @@ void TestMainWindow::separators() {
     }
     QCOMPARE(lines.size(), 3);
     for (const Line& line : expected) {
-        const QPoint from(twipsToPixels(line.x1), twipsToPixels(line.y1));
-        const QPoint to(twipsToPixels(line.x2), twipsToPixels(line.y2));
+        // A line that runs past the pictured set's screen ends at the screen's edge.
+        const QRect area = m_window->screenArea();
+        const auto onScreen = [&area](int x, int y) {
+            return QPoint(std::clamp(x, area.left(), area.right()), std::clamp(y, area.top(), area.bottom()));
+        };
+        const QPoint from = onScreen(twipsToPixels(line.x1), twipsToPixels(line.y1));
+        const QPoint to = onScreen(twipsToPixels(line.x2), twipsToPixels(line.y2));
         const bool found = std::any_of(lines.cbegin(), lines.cend(), [&](const QRect& drawn) {
             return drawn.contains(from) && drawn.contains(to) && qMin(drawn.width(), drawn.height()) == 2;
         });
@@ -314,6 +322,25 @@ void TestMainWindow::openInBrowserIgnoresFailure() {
     QVERIFY(m_opened.isEmpty());
     QCOMPARE(OpenInBrowser(QString::fromLatin1(kModTheSimsAddress)), 1);
     QCOMPARE(m_opened.size(), 1);
+}
+
+void TestMainWindow::webButtonWithoutBrowserShowsTheAddress_data() {
+    webButtons_data();
+}
+
+void TestMainWindow::webButtonWithoutBrowserShowsTheAddress() {
+    QFETCH(QString, button);
+    QFETCH(QString, address);
+    // A desktop with no browser for web addresses: the handler it has cannot be run.
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "noSuchHandler");
+    QStringList told;
+    setUserMessenger([&told](QWidget*, const QString& message) { told << message; });
+    QVERIFY(clickButton(m_window, button));
+    setUserMessenger({});
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.constFirst().contains(address), qPrintable(told.constFirst()));
+    QVERIFY(m_opened.isEmpty());
 }
 
 void TestMainWindow::programRun_data() {

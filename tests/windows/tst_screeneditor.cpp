@@ -18,9 +18,13 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QGroupBox>
+#include <QHash>
+#include <QImageReader>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <cmath>
 
@@ -111,6 +115,11 @@ private slots:
     void exportFolderControlAttachesChangesAndDetaches();
     void dialogSaveOverAnExportedSpriteKeepsItsOriginal();
     void previewFollowsTheCanvases();
+    void spriteNotesOfAColumnLookAlike_data();
+    void spriteNotesOfAColumnLookAlike();
+    void pictureBoxesAreNamed_data();
+    void pictureBoxesAreNamed();
+    void canvasMenuOpensFromTheKeyboard();
 
 private:
     ScreenEditor* showEditor(const QString& window);
@@ -416,8 +425,10 @@ void TestScreenEditor::separators() {
     // A line is 2 pixels wide, centred on its coordinate, and covers both of its ends.
     const QLine line(twipsToPixels(twips.x1()), twipsToPixels(twips.y1()), twipsToPixels(twips.x2()),
                      twipsToPixels(twips.y2()));
-    const QRect expected = line.dy() == 0 ? QRect(line.x1(), line.y1() - 1, line.dx() + 1, 2)
-                                          : QRect(line.x1() - 1, line.y1(), 2, line.dy() + 1);
+    // A line that runs past the pictured set's screen ends at the screen's edge.
+    const QRect expected = (line.dy() == 0 ? QRect(line.x1(), line.y1() - 1, line.dx() + 1, 2)
+                                           : QRect(line.x1() - 1, line.y1(), 2, line.dy() + 1))
+                               .intersected(editor->screenArea());
     QStringList lines;
     const auto frames = editor->findChildren<QFrame*>(Qt::FindDirectChildrenOnly);
     for (const QFrame* frame : frames) {
@@ -559,7 +570,12 @@ void TestScreenEditor::openImageSqueezesIntoTheBox() {
     QCOMPARE(call.dialogName, QStringLiteral("CommonDialog2"));
     QVERIFY(!call.save);
     QCOMPARE(call.path, QString());
-    QCOMPARE(call.fileTypes, QStringLiteral("Image Files |*.bmp;*.gif;*.jpg;*.jpeg"));
+    // Every kind of picture that opens, as far as this Qt reads it.
+    QVERIFY2(call.fileTypes.startsWith(QStringLiteral("Image Files |")), qPrintable(call.fileTypes));
+    const QStringList patterns = call.fileTypes.section(QLatin1Char('|'), 1).split(QLatin1Char(';'));
+    for (const char* pattern : {"*.bmp", "*.gif", "*.jpg", "*.jpeg", "*.png"})
+        QVERIFY2(patterns.contains(QLatin1String(pattern)), qPrintable(call.fileTypes));
+    QCOMPARE(patterns.contains(QStringLiteral("*.webp")), QImageReader::supportedImageFormats().contains("webp"));
 
     // 300 x 100 squeezed into the 44 x 41 box: the box keeps its size and is covered, red on the left, blue right.
     const PictureSurface& box = editor->screenImage();
@@ -1359,6 +1375,86 @@ void TestScreenEditor::previewFollowsTheCanvases() {
     QCOMPARE(shown(), editor->previewImage());
     QVERIFY(clickButton(editor, QStringLiteral("Command6")));
     QCOMPARE(shown(), before);
+}
+
+void TestScreenEditor::spriteNotesOfAColumnLookAlike_data() {
+    QTest::addColumn<QString>("window");
+    for (const EditorConfig& config : allEditorConfigs())
+        QTest::newRow(config.windowName.data()) << toQString(config.windowName);
+}
+
+void TestScreenEditor::spriteNotesOfAColumnLookAlike() {
+    QFETCH(QString, window);
+    ScreenEditor* editor = showEditor(window);
+    QVERIFY(editor);
+    // The notes ("sprite…"), the leaders ("---- Action") and the bold channel names each form columns; a column's
+    // labels share one font, so their letters have one width and the channel names line up.
+    QHash<QString, QFont> columns;
+    const auto labels = editor->findChildren<QLabel*>();
+    for (const QLabel* label : labels) {
+        const QString text = label->text();
+        QString column;
+        if (text.startsWith(QStringLiteral("sprite")))
+            column = QStringLiteral("notes");
+        else if (text.startsWith(QStringLiteral("----")))
+            column = QStringLiteral("leaders");
+        else if (label->font().bold() && label->parentWidget() != editor)
+            column = QStringLiteral("channel names");
+        else
+            continue;
+        column += QString::number(label->mapTo(editor, QPoint(0, 0)).x());
+        if (!columns.contains(column))
+            columns.insert(column, label->font());
+        QVERIFY2(columns.value(column).stretch() == label->font().stretch(),
+                 qPrintable(column + QStringLiteral(": ") + text));
+        QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(text)); // and each still reads in full
+    }
+    QVERIFY(columns.size() >= 2);
+}
+
+void TestScreenEditor::pictureBoxesAreNamed_data() {
+    QTest::addColumn<QString>("window");
+    QTest::newRow("one tile") << "SS_Form4";
+    QTest::newRow("two tiles") << "TS_Form3";
+}
+
+void TestScreenEditor::pictureBoxesAreNamed() {
+    QFETCH(QString, window);
+    ScreenEditor* editor = showEditor(window);
+    QVERIFY(editor);
+    const auto boxes = editor->findChildren<PictureBox*>();
+    QStringList names;
+    for (const PictureBox* box : boxes) {
+        QVERIFY2(!box->accessibleName().isEmpty(), qPrintable(box->objectName()));
+        QVERIFY2(!box->accessibleDescription().isEmpty(), qPrintable(box->objectName()));
+        names << box->accessibleName();
+        // The canvases take the keyboard, so that their menu can be reached without a mouse.
+        if (box->objectName() != QLatin1String("Picture2"))
+            QVERIFY(box->focusPolicy() & Qt::TabFocus);
+    }
+    names.removeDuplicates();
+    QCOMPARE(names.size(), boxes.size()); // each one told apart from the others
+}
+
+void TestScreenEditor::canvasMenuOpensFromTheKeyboard() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows itself turns Shift+F10 into the context menu");
+#endif
+    ScreenEditor* editor = showEditor(QStringLiteral("SS_Form3"));
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    auto* canvas = editor->findChild<PictureBox*>(QStringLiteral("Picture3"));
+    QVERIFY(canvas);
+    canvas->setFocus(Qt::TabFocusReason);
+    QStringList shown;
+    QTimer::singleShot(0, this, [&shown] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (const QAction* action : menu->actions())
+                shown << action->text();
+            menu->close();
+        }
+    });
+    QTest::keyClick(canvas, Qt::Key_F10, Qt::ShiftModifier);
+    QCOMPARE(shown, QStringList({QStringLiteral("Use Exported Sprite\u2026"), QStringLiteral("Use Built-in Sprite")}));
 }
 
 QTEST_MAIN(TestScreenEditor)
