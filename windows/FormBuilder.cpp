@@ -166,9 +166,17 @@ QFont formFont(FontStyle style) {
         font.setBold(true);
         return font;
     }
+#ifdef Q_OS_WIN
+    // Windows' "MS Sans Serif" is a bitmap font drawn for 100 % only: blocky or blurred at 125 % to 200 % scaling, and
+    // under Wine it resolves to a bitmap face without "I" and "!". "Microsoft Sans Serif" is its outline twin, with
+    // the same widths, on every Windows; the next names are sans-serifs of close width for Windows without it.
+    font.setFamilies({QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma"), QStringLiteral("Arial"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+#else
     // "MS Sans Serif" exists on Windows only; the next names are sans-serifs of close width.
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
                       QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+#endif
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11); // 8.25 point at 96 dots per inch
     font.setBold(style == FontStyle::DialogBold);

@@ -16,12 +16,11 @@
 #include <QTest>
 #include <QtEndian>
 
+#include "../TestPlatform.h"
+
 #include <cmath>
-#include <csignal>
 #include <functional>
 #include <optional>
-#include <sys/resource.h>
-#include <unistd.h>
 
 using namespace tellura;
 
@@ -334,8 +333,8 @@ void TestPictureFiles::refusesWhatItCannotOpen_data() {
     QTest::newRow("JPEG header of 65000 x 65000") << fixture("bomb-header.jpg") << "too large";
     QTest::newRow("GIF header of 65535 x 65535") << fixture("bomb-header.gif") << "too large";
     QTest::newRow("unreadable") << Setup([](const QString& scratch) {
-        if (geteuid() == 0)
-            return QString(); // root reads everything
+        if (!testing::permissionsRestrictUs())
+            return QString(); // root reads everything, and Windows has no such bits
         const QString path = scratch + "/secret.png";
         QFile::copy(dataFile("rose.png"), path);
         QFile::setPermissions(path, QFileDevice::WriteOwner);
@@ -352,7 +351,7 @@ void TestPictureFiles::refusesWhatItCannotOpen() {
     QTemporaryDir scratch;
     const QString path = setup(scratch.path());
     if (path.isEmpty())
-        QSKIP("not possible as root: root may read any file");
+        QSKIP("not possible here: permission bits do not keep this process out of a file");
 
     const QImage before = noise(QSize(44, 41), 5);
     PictureSurface box(before);
@@ -594,10 +593,11 @@ void TestPictureFiles::failedSaveLeavesEverythingAsItWas_data() {
         return scratch + "/objects/News_large_front_p.bmp";
     }) << false << "is a file, not a folder";
     // A file-size limit makes every write past 4 KB fail, as a full disk does halfway through the file.
-    QTest::newRow("writing fails halfway") << Setup(oldFile) << true << "cannot be written";
+    if (testing::FileSizeLimit::supported())
+        QTest::newRow("writing fails halfway") << Setup(oldFile) << true << "cannot be written";
     QTest::newRow("the folder is read-only") << Setup([oldFile](const QString& scratch) {
-        if (geteuid() == 0)
-            return QString(); // root writes everywhere
+        if (!testing::permissionsRestrictUs())
+            return QString(); // root writes everywhere, and Windows has no such bits
         const QString path = oldFile(scratch);
         QFile::setPermissions(scratch, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         return path;
@@ -630,25 +630,21 @@ void TestPictureFiles::failedSaveLeavesEverythingAsItWas() {
     };
     const auto writableAtTheEnd = qScopeGuard(makeWritable); // so that the scratch folder can be removed
     if (path.isEmpty())
-        QSKIP("not possible as root: root may write in any folder");
+        QSKIP("not possible here: permission bits do not restrict this process");
     const QImage canvas = roseOnYellowCanvas();
     const QMap<QString, QByteArray> before = snapshot(scratch.path());
 
-    rlimit limit{};
-    getrlimit(RLIMIT_FSIZE, &limit);
-    const rlimit unlimited = limit;
-    if (diskFillsUp) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        limit.rlim_cur = 4096;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
     std::optional<PictureError> error;
-    try {
-        SavePicture(canvas, path);
-    } catch (const PictureError& e) {
-        error = e;
+    {
+        std::optional<testing::FileSizeLimit> limit;
+        if (diskFillsUp)
+            limit.emplace(4096);
+        try {
+            SavePicture(canvas, path);
+        } catch (const PictureError& e) {
+            error = e;
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &unlimited);
     makeWritable();
 
     QVERIFY2(error, "SavePicture did not raise");

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <unistd.h>
+#include "../TestPlatform.h"
 
 using namespace tellura;
 
@@ -388,8 +388,8 @@ void TestCompose::unwritableOutput() {
     } else if (kind == "folder") {
         QVERIFY(QDir(outputDir).mkdir(name));
     } else {
-        if (geteuid() == 0)
-            QSKIP("root may write into a read-only folder");
+        if (!testing::permissionsRestrictUs())
+            QSKIP("permission bits do not keep this process out of a folder here");
         QVERIFY(writeAll(m_out->filePath(name), "earlier sprite"));
         QVERIFY(QFile::setPermissions(outputDir, QFile::ReadOwner | QFile::ExeOwner));
     }

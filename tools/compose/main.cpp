@@ -2,6 +2,7 @@
 
 #include "Catalogue.h"
 #include "Composer.h"
+#include "Console.h"
 #include "PictureFiles.h"
 
 #include <QCoreApplication>
@@ -295,5 +296,6 @@ int run(const QStringList& arguments) {
 int main(int argc, char* argv[]) {
     // Core only: pictures are decoded and encoded without any display.
     QCoreApplication app(argc, argv);
+    const Utf8Console console;
     return run(QCoreApplication::arguments());
 }
