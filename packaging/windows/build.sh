@@ -229,12 +229,13 @@ stage_programs() {
     cp "/usr/$triplet/lib/libwinpthread-1.dll" "$stage/"
     "$triplet-strip" --strip-unneeded "$stage"/*.exe "$stage"/*.dll "$stage"/*/*.dll
 
-    # Every DLL that anything here imports must be here or be part of Windows itself (Wine's own copies of Windows'
-    # DLLs stand for the list of those).
+    # Every DLL that anything here imports must be here or be part of Windows itself: Wine's own copies of Windows'
+    # DLLs stand for the list of those, and the api-ms-win-* names are Windows' API sets, which the loader resolves.
     local system_dlls=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows file name missing=()
     while IFS= read -r -d '' file; do
         while IFS= read -r name; do
             [ -f "$stage/$name" ] && continue
+            case ${name,,} in api-ms-win-* | ext-ms-win-*) continue ;; esac
             [ -n "$(find "$system_dlls" -maxdepth 1 -iname "$name" -print -quit)" ] && continue
             missing+=("$(basename "$file") needs $name")
         done < <(imports "$file")

@@ -7,7 +7,8 @@
 ; else. Silent use: "setup.exe /S" installs for the current user, "/S /AllUsers" for everyone, "/D=C:\Some Folder"
 ; (last on the line, unquoted) chooses the folder. The uninstaller takes /S as well.
 
-Unicode true
+; A 64-bit installer for the 64-bit program; it also runs where Windows' 32-bit half is missing (Wine64).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 
 !define APP_NAME "Tellura!"
@@ -39,7 +40,6 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "GNU General Public License, version
 !define MULTIUSER_MUI
 !include MultiUser.nsh
 !include MUI2.nsh
-!include x64.nsh
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -63,11 +63,6 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "GNU General Public License, version
 Var ChosenDir
 
 Function .onInit
-    ${IfNot} ${RunningX64}
-        MessageBox MB_OK|MB_ICONSTOP "${APP_NAME} needs the 64-bit edition of Windows."
-        Abort
-    ${EndIf}
-    SetRegView 64
     ; /D= fills $INSTDIR before this runs; the install mode would otherwise replace it with its own default.
     StrCpy $ChosenDir $INSTDIR
     !insertmacro MULTIUSER_INIT
@@ -77,7 +72,6 @@ Function .onInit
 FunctionEnd
 
 Function un.onInit
-    SetRegView 64
     !insertmacro MULTIUSER_UNINIT
 FunctionEnd
 

@@ -143,20 +143,28 @@ def resource_tests(portable, version):
 UNIT_TESTS = ["tst_skewpicbox", "tst_catalogue", "tst_picturesurface", "tst_picturefiles", "tst_assets", "tst_compose"]
 
 
-def unit_tests(wine, out, stage):
+def unit_tests(wine, out, stage, scratch):
     build = os.path.join(out, "build")
     qt = cache_value(build, "TELLURA_QT_MINGW")
-    # The portable folder holds the runtime DLLs; Qt Test and the plug-ins come from the Qt install.
+    # The portable folder holds the runtime DLLs and Qt Test comes from the Qt install. Wine does not hand
+    # QT_PLUGIN_PATH on to Windows programs: a qt.conf beside the tests names the Qt install's plug-ins.
     env = {"WINEPATH": ";".join([windows_path(stage), windows_path(os.path.join(qt, "bin"))]),
-           "QT_PLUGIN_PATH": windows_path(os.path.join(qt, "plugins")), "QT_QPA_PLATFORM": "offscreen"}
+           "QT_QPA_PLATFORM": "offscreen"}
+    with open(os.path.join(build, "qt.conf"), "w", encoding="utf-8") as conf:
+        conf.write(f"[Paths]\nPrefix = {windows_path(qt).replace(chr(92), '/')}\nPlugins = plugins\n")
     for test in UNIT_TESTS:
         exe = os.path.join(build, test + ".exe")  # a Windows build keeps every executable at the top
         if not os.path.exists(exe):
             check(False, f"unit test {test}.exe", "not built")
             continue
         started = time.monotonic()
-        result = wine.run([exe], env, cwd=os.path.dirname(exe), timeout=900)
-        output = result.stdout.decode("utf-8", "replace")
+        # Qt Test's results go into a file: run by Wine, its standard output does not reach a pipe.
+        log = os.path.join(scratch, test + ".txt")
+        result = wine.run([exe, "-o", windows_path(log) + ",txt"], env, cwd=os.path.dirname(exe), timeout=900)
+        output = ""
+        if os.path.exists(log):
+            with open(log, encoding="utf-8", errors="replace") as file:
+                output = file.read()
         totals = next((line for line in output.splitlines() if line.startswith("Totals:")), "no totals")
         ok = result.returncode == 0 and "Totals:" in output
         check(ok, f"unit test {test}.exe ({totals}, {time.monotonic() - started:.0f} s)",
@@ -214,21 +222,20 @@ def compose_tests(wine, linux_build, stage, scratch):
                                    capture_output=True, timeout=120)
                 b = wine.run([windows, *compose_arguments(*row, depth, windows_path(windows_out), windows_path)],
                              timeout=300)
-                if not check(a.returncode == 0 and b.returncode == 0, f"composer: {name} runs on both",
-                             f"Linux {a.returncode} {a.stderr!r}, Windows {b.returncode} {b.stderr!r}"):
-                    continue
                 files = sorted(os.listdir(linux_out))
-                if not check(files == sorted(os.listdir(windows_out)) and len(files) == 1,
-                             f"composer: {name} writes the same file name", f"{files} / {os.listdir(windows_out)}"):
+                if a.returncode != 0 or b.returncode != 0 or len(files) != 1 \
+                        or files != sorted(os.listdir(windows_out)):
+                    check(False, f"composer: {name}", f"Linux status {a.returncode} {a.stderr!r} wrote {files}, "
+                          f"Windows status {b.returncode} {b.stderr!r} wrote {sorted(os.listdir(windows_out))}")
                     continue
                 first, second = (os.path.join(d, files[0]) for d in (linux_out, windows_out))
                 same = filecmp.cmp(first, second, shallow=False)
                 if exact:
-                    check(same, f"composer: {name} byte-identical ({files[0]})")
+                    check(same, f"composer: {name}: {files[0]} byte-identical")
                 else:
                     levels = 0 if same else max_level_difference(first, second)
-                    check(levels <= 1, f"composer: {name} within one level "
-                                       f"({'byte-identical' if same else f'{levels} level(s) apart'})",
+                    check(levels <= 1, f"composer: {name}: {files[0]} "
+                                       f"{'byte-identical' if same else f'within {levels} level(s)'}",
                           f"{levels} levels apart")
 
 
@@ -361,7 +368,7 @@ def main():
     wine = Wine(os.path.join(out, "wine-prefix"))
     try:
         if "unit" in steps:
-            unit_tests(wine, out, stage)
+            unit_tests(wine, out, stage, scratch)
         if "compose" in steps:
             compose_tests(wine, os.path.abspath(arguments.linux_build), stage, scratch)
         if "gui" in steps:
