@@ -159,12 +159,15 @@ QWidget* makeControl(QWidget* parent, const ControlSpec& row) {
 
 namespace {
 
-/// Asks for the first of `families` that the system has.
+/// Asks for the first of `families` that the system has, drawn as crisply as the system can.
 void setFamilies(QFont& font, const QStringList& families) {
 #ifdef Q_OS_WIN
+    // Outlines hinted vertically only (DirectWrite): crisp at every scaling from 100 % to 200 %, where full GDI hinting
+    // of some faces at 11 pixels (Liberation Sans under Wine) draws "I" and "!" as nothing at all.
+    font.setHintingPreference(QFont::PreferVerticalHinting);
     // Windows answers a request for a face it does not have with another face of its own choosing: under Wine,
-    // without Windows' fonts, the first of the machine's fonts in the alphabet, a mathematical face that draws no
-    // "I" and no "!". Only a family that the system lists is asked for.
+    // without Windows' fonts, the first of the machine's fonts in the alphabet, a mathematical face. Only a family
+    // that the system lists is asked for.
     const QStringList installed = QFontDatabase::families();
     for (const QString& family : families) {
         if (installed.contains(family, Qt::CaseInsensitive)) {

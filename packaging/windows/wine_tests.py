@@ -199,13 +199,33 @@ def compose_arguments(picture, edition, television, tile, channel, depth, output
     return arguments
 
 
+def bitmap_pixels(path):
+    """The pixels of an uncompressed 8-bit (palette) or 24-bit BMP, as the composer writes them: (r, g, b) tuples."""
+    with open(path, "rb") as file:
+        data = file.read()
+    offset, = struct.unpack_from("<I", data, 10)
+    header_size, width, height, _, bits, compression, _, _, _, used = struct.unpack_from("<IiiHHIIiiI", data, 14)
+    assert compression == 0 and bits in (8, 24), f"{path}: not an uncompressed 8- or 24-bit bitmap"
+    palette_at = 14 + header_size
+    palette = [(data[palette_at + 4 * i + 2], data[palette_at + 4 * i + 1], data[palette_at + 4 * i])
+               for i in range(used or 256)] if bits == 8 else []
+    stride = (width * bits // 8 + 3) // 4 * 4
+    pixels = []
+    for row in range(abs(height)):
+        start = offset + row * stride
+        if bits == 8:
+            pixels += [palette[index] for index in data[start:start + width]]
+        else:
+            pixels += [(data[start + 3 * x + 2], data[start + 3 * x + 1], data[start + 3 * x]) for x in range(width)]
+    return (width, abs(height)), pixels
+
+
 def max_level_difference(first, second):
-    from PIL import Image  # python3-pil, a test package
-    a = Image.open(first).convert("RGB")
-    b = Image.open(second).convert("RGB")
-    if a.size != b.size:
+    size_a, a = bitmap_pixels(first)
+    size_b, b = bitmap_pixels(second)
+    if size_a != size_b:
         return 256
-    return max(max(abs(x - y) for x, y in zip(p, q)) for p, q in zip(a.getdata(), b.getdata()))
+    return max(max(abs(x - y) for x, y in zip(p, q)) for p, q in zip(a, b))
 
 
 def compose_tests(wine, linux_build, stage, scratch):
@@ -231,7 +251,15 @@ def compose_tests(wine, linux_build, stage, scratch):
                 first, second = (os.path.join(d, files[0]) for d in (linux_out, windows_out))
                 same = filecmp.cmp(first, second, shallow=False)
                 if exact:
-                    check(same, f"composer: {name}: {files[0]} byte-identical")
+                    detail = ""
+                    if not same:
+                        with open(first, "rb") as a_file, open(second, "rb") as b_file:
+                            a_bytes, b_bytes = a_file.read(), b_file.read()
+                        differing = [i for i, (x, y) in enumerate(zip(a_bytes, b_bytes)) if x != y]
+                        detail = (f"{len(differing)} byte(s) differ from offset {differing[0] if differing else '-'}"
+                                  f" (sizes {len(a_bytes)} and {len(b_bytes)}), the pixels' colours are "
+                                  f"{max_level_difference(first, second)} level(s) apart")
+                    check(same, f"composer: {name}: {files[0]} byte-identical", detail)
                 else:
                     levels = 0 if same else max_level_difference(first, second)
                     check(levels <= 1, f"composer: {name}: {files[0]} "
@@ -305,7 +333,9 @@ def installer_tests(wine, out, stage, linux_build, scratch):
     ]
     expected = sorted(installed_files(stage) + ["Uninstall.exe"])
     for mode, arguments, folder, shortcut, hive in modes:
-        result = wine.run([setup, *arguments], timeout=600)
+        # NSIS reads /D= to the end of the line, unquoted: one word per argument, so that Wine joins them with plain
+        # blanks as a user would type them instead of quoting the folder.
+        result = wine.run([setup, *" ".join(arguments).split(" ")], timeout=600)
         wine.wait()
         if not check(result.returncode == 0, f"installer {mode}: exits 0", f"status {result.returncode}"):
             continue

@@ -31,8 +31,9 @@ Run compose(const QStringList& arguments, const QString& workingDir) {
         qFatal("tellura-compose did not finish: %s", qPrintable(arguments.join(' ')));
     Run run;
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
+    // Windows programs end their text lines with CR LF.
+    run.out = QString::fromUtf8(process.readAllStandardOutput()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    run.err = QString::fromUtf8(process.readAllStandardError()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return run;
 }
 
@@ -209,7 +210,7 @@ void TestCompose::everyRowAsTheEditorMakesIt() {
     QCOMPARE(run.err, QString());
     QCOMPARE(run.exitCode, 0);
     const QString written = m_out->filePath(toQString(row.defaultFileName));
-    QCOMPARE(run.out, written + '\n');
+    QCOMPARE(run.out, QDir::toNativeSeparators(written) + '\n');
     QCOMPARE(entries(m_out->path()), QStringList{toQString(row.defaultFileName)});
 
     const QImage expected = composeSprite(config, row, m_picture);
@@ -245,7 +246,7 @@ void TestCompose::depth24IsExact() {
     QVERIFY(writeAll(written, "an older sprite, replaced"));
     const Run run = compose(arguments, m_out->path());
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.out, written + '\n');
+    QCOMPARE(run.out, QDir::toNativeSeparators(written) + '\n');
 
     const QImage expected = composeSprite(config, row, withPicture ? m_picture : QString());
     QVERIFY(readAll(written) == encodeBitmap(expected, BitmapDepth::Rgb24));
