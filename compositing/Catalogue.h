@@ -63,9 +63,6 @@ struct EditorConfig {
     const TileConfig* tile(TileSide side) const;
     /// The save-table row of that channel and tile, or nullptr.
     const SaveTarget* saveTarget(Channel channel, TileSide side) const;
-    /// SourceWidth and SourceHeight of the skew transfer: the box's width - 1 and height - 1 (spans, not counts).
-    int sourceWidthSpan() const { return screenSize.width() - 1; }
-    int sourceHeightSpan() const { return screenSize.height() - 1; }
 };
 
 /// All seven editors: TS_Form3, TS_Form4, TS_Form5, SS_Form3, SS_Form4, SS_Form5, SS_Form6.

@@ -9,33 +9,25 @@
 
 namespace tellura {
 
-DialogCancelled::DialogCancelled()
-    : std::runtime_error("the file dialog was cancelled") {}
-
 CommonDialog::CommonDialog(QString name)
     : m_name(std::move(name)) {}
 
-void CommonDialog::ShowOpen() {
-    show(Mode::Open);
+bool CommonDialog::ShowOpen() {
+    return show(Mode::Open);
 }
-void CommonDialog::ShowSave() {
-    show(Mode::Save);
-}
-
-void CommonDialog::show(Mode mode) {
-    std::optional<QString> chosen = ask(mode);
-    if (chosen) {
-        FileName = *chosen;
-        return;
-    }
-    FileName.clear();
-    if (CancelError)
-        throw DialogCancelled();
+bool CommonDialog::ShowSave() {
+    return show(Mode::Save);
 }
 
-QStringList nameFiltersFromFilter(const QString& filter) {
+bool CommonDialog::show(Mode mode) {
+    const std::optional<QString> chosen = ask(mode);
+    path = chosen.value_or(QString());
+    return chosen.has_value();
+}
+
+QStringList nameFiltersFromFileTypes(const QString& fileTypes) {
     QStringList result;
-    const QStringList parts = filter.split(QLatin1Char('|'));
+    const QStringList parts = fileTypes.split(QLatin1Char('|'));
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         const QString description = parts[i].trimmed();
         QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
@@ -88,12 +80,12 @@ protected:
             dialog.setAcceptMode(QFileDialog::AcceptOpen);
             dialog.setFileMode(QFileDialog::ExistingFile);
         }
-        const QStringList filters = nameFiltersFromFilter(Filter);
+        const QStringList filters = nameFiltersFromFileTypes(fileTypes);
         if (!filters.isEmpty())
             dialog.setNameFilters(filters);
         dialog.setDirectory(m_lastFolder.isEmpty() || !QFileInfo(m_lastFolder).isDir() ? firstFolder() : m_lastFolder);
-        if (!FileName.isEmpty())
-            dialog.selectFile(FileName);
+        if (!path.isEmpty())
+            dialog.selectFile(path);
 
 #ifndef Q_OS_WIN
         // Take the keyboard when shown even where no window manager hands it over, so that a path typed at once goes
@@ -112,24 +104,6 @@ protected:
 private:
     QPointer<QWidget> m_window;
     QString m_lastFolder;
-};
-
-class ScriptedDialog final : public CommonDialog {
-public:
-    ScriptedDialog(std::shared_ptr<ScriptedFileDialogs::State> state, const QString& name)
-        : CommonDialog(name)
-        , m_state(std::move(state)) {}
-
-protected:
-    std::optional<QString> ask(Mode mode) override {
-        m_state->calls.append({name(), mode == Mode::Save, FileName, Filter, CancelError});
-        if (m_state->answers.isEmpty())
-            return std::nullopt;
-        return m_state->answers.takeFirst();
-    }
-
-private:
-    std::shared_ptr<ScriptedFileDialogs::State> m_state;
 };
 
 FileDialogProvider& defaultProvider() {
@@ -151,28 +125,6 @@ FileDialogProvider defaultFileDialogProvider() {
 
 void setDefaultFileDialogProvider(FileDialogProvider provider) {
     defaultProvider() = provider ? std::move(provider) : qtFileDialogs();
-}
-
-void ScriptedFileDialogs::answer(const QString& path) {
-    m_state->answers.append(path);
-}
-void ScriptedFileDialogs::cancel() {
-    m_state->answers.append(std::nullopt);
-}
-const QList<ScriptedFileDialogs::Call>& ScriptedFileDialogs::calls() const {
-    return m_state->calls;
-}
-void ScriptedFileDialogs::clearCalls() {
-    m_state->calls.clear();
-}
-qsizetype ScriptedFileDialogs::pending() const {
-    return m_state->answers.size();
-}
-
-FileDialogProvider ScriptedFileDialogs::provider() const {
-    return [state = m_state](QWidget*, const QString& name) -> std::unique_ptr<CommonDialog> {
-        return std::make_unique<ScriptedDialog>(state, name);
-    };
 }
 
 } // namespace tellura

@@ -210,7 +210,7 @@ QFont formFont(FontStyle style) {
     return font;
 }
 
-QButtonGroup* buildForm(QWidget* window, std::span<const ControlSpec> table) {
+void buildForm(QWidget* window, std::span<const ControlSpec> table) {
     QButtonGroup* options = nullptr;
     for (const ControlSpec& row : table) {
         QWidget* parent = window;
@@ -235,11 +235,10 @@ QButtonGroup* buildForm(QWidget* window, std::span<const ControlSpec> table) {
                 options = new QButtonGroup(window);
                 options->setExclusive(true);
             }
-            options->addButton(static_cast<QRadioButton*>(control));
+            options->addButton(qobject_cast<QRadioButton*>(control));
         }
         control->show();
     }
-    return options;
 }
 
 } // namespace tellura

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "Utf8.h"
+
 #include <QRect>
+#include <QWidget>
 #include <span>
 #include <string_view>
 
-class QButtonGroup;
 class QFont;
-class QWidget;
 
 namespace tellura {
 
@@ -53,9 +54,17 @@ struct ControlSpec {
 };
 
 /// Creates the widgets of `table` as children of `window`, in table order, with their object names, captions,
-/// geometry, fonts and the common light-grey style. All option buttons go into one exclusive QButtonGroup, which is
-/// returned (it belongs to `window`; nullptr when the table has no option buttons).
-QButtonGroup* buildForm(QWidget* window, std::span<const ControlSpec> table);
+/// geometry, fonts and the common light-grey style. All option buttons go into one exclusive group owned by `window`.
+void buildForm(QWidget* window, std::span<const ControlSpec> table);
+
+/// The control built from the row named `name` of the window's layout table. Windows name the rows they wire with
+/// constants that the table uses too, so a misspelt name fails to compile rather than finding nothing.
+template <class Control>
+Control* formControl(const QWidget* window, std::string_view name) {
+    auto* control = window->findChild<Control*>(toQString(name));
+    Q_ASSERT_X(control, "formControl", "the layout table has no control of that name and kind");
+    return control;
+}
 
 /// The fonts of the common window style.
 QFont formFont(FontStyle style);

@@ -23,7 +23,7 @@ Registry& registry() {
 } // namespace
 
 void registerForm(const QString& name, Factory factory) {
-    registry().factories.insert(name, std::move(factory));
+    registry().factories.emplace(name, std::move(factory));
 }
 
 FormWindow* loaded(const QString& name) {
@@ -50,11 +50,6 @@ FormWindow* show(const QString& name) {
     window->raise();
     window->activateWindow();
     return window;
-}
-
-void unload(const QString& name) {
-    if (FormWindow* window = loaded(name))
-        window->Unload();
 }
 
 void endProgram() {

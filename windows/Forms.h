@@ -16,7 +16,7 @@ using Factory = std::function<FormWindow*()>;
 void registerForm(const QString& name, Factory factory);
 
 /// Registers every window of the program: Form1, Form2, the two choosers and the seven editors.
-void registerAllForms();
+void registerAllWindows();
 
 /// Shows the window `name` without blocking the caller: creates it (its Load runs) when it is not loaded, otherwise
 /// brings the loaded one to the front with its state. Returns the window.
@@ -24,9 +24,6 @@ FormWindow* show(const QString& name);
 
 /// The loaded window of that name, or nullptr.
 FormWindow* loaded(const QString& name);
-
-/// Unloads the window of that name if it is loaded.
-void unload(const QString& name);
 
 /// Ends the program at once: every window closes, none of their closing behaviour runs, nothing is asked.
 void endProgram();

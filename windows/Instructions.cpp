@@ -11,7 +11,6 @@
 #include <array>
 #include <cmath>
 #include <string_view>
-#include <tuple>
 
 namespace tellura {
 
@@ -20,10 +19,14 @@ namespace {
 using K = ControlKind;
 
 // clang-format off
+constexpr std::string_view kSingleTiledBox = "Text1_1";
+constexpr std::string_view kMultiTiledBox = "Text1_0";
+constexpr std::string_view kDoneButton = "Command1";
+
 constexpr std::array kControls{
-    ControlSpec{K::TextBox,       "Text1_1",  "",          960, 360, 3975, 5415},
-    ControlSpec{K::TextBox,       "Text1_0",  "",         5160, 360, 3975, 5415},
-    ControlSpec{K::CommandButton, "Command1", "I'm Done!", 960, 5880, 8175, 375},
+    ControlSpec{K::TextBox,       kSingleTiledBox, "",          960, 360, 3975, 5415},
+    ControlSpec{K::TextBox,       kMultiTiledBox,  "",         5160, 360, 3975, 5415},
+    ControlSpec{K::CommandButton, kDoneButton,     "I'm Done!", 960, 5880, 8175, 375},
 };
 
 // The paragraphs for single-tiled televisions. The lines were broken by hand to fit the text box, so the breaks, and
@@ -148,18 +151,16 @@ Instructions::Instructions(QWidget* parent)
     : FormWindow(QStringLiteral("Form2"), FormSize::Normal, parent) {
     buildForm(this, kControls);
 
-    const QFont font = fittingFont(findChild<QPlainTextEdit*>(QStringLiteral("Text1_1")),
+    const QFont font = fittingFont(formControl<QPlainTextEdit>(this, kSingleTiledBox),
                                    instructionsText(false).split(QStringLiteral("\r\n")));
-    // Text1 is a control array: the left box is index 1, the right one index 0.
-    for (const auto& [name, index, multiTiled] : {std::tuple{"Text1_1", 1, false}, std::tuple{"Text1_0", 0, true}}) {
-        auto* box = findChild<QPlainTextEdit*>(QLatin1String(name));
-        box->setProperty("index", index);
+    for (const auto& [name, multiTiled] : {std::pair{kSingleTiledBox, false}, std::pair{kMultiTiledBox, true}}) {
+        auto* box = formControl<QPlainTextEdit>(this, name);
         box->setFont(font);
         // A text box shows a CR LF pair as one line break; QPlainTextEdit would show the CR as a stray character.
         box->setPlainText(instructionsText(multiTiled).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     }
 
-    connect(findChild<QPushButton*>(QStringLiteral("Command1")), &QPushButton::clicked, this, &FormWindow::Unload);
+    connect(formControl<QPushButton>(this, kDoneButton), &QPushButton::clicked, this, &FormWindow::Unload);
 }
 
 } // namespace tellura

@@ -9,9 +9,8 @@ namespace tellura {
 QString instructionsText(bool multiTiled);
 
 /// `Form2`, the instructions: how the program fits into the work with The Sims Transmogrifier 2.0, for single-tiled
-/// televisions in the left text box (`Text1` index 1, object name "Text1_1") and for multi-tiled ones in the right
-/// (`Text1` index 0, "Text1_0"). The text can be scrolled and selected but not changed. "I'm Done!" (`Command1`)
-/// unloads the window.
+/// televisions in the left text box ("Text1_1") and for multi-tiled ones in the right ("Text1_0"). The text can be
+/// scrolled and selected but not changed. "I'm Done!" (`Command1`) unloads the window.
 class Instructions : public FormWindow {
     Q_OBJECT
 public:

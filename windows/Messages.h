@@ -14,6 +14,6 @@ void tellUser(QWidget* window, const QString& message);
 /// What tellUser does. Tests put a recorder here, so that no box waits for a click; an empty function restores the
 /// message box.
 using UserMessenger = std::function<void(QWidget* window, const QString& message)>;
-void setUserMessenger(UserMessenger messenger);
+void setUserMessenger(UserMessenger replacement);
 
 } // namespace tellura

@@ -148,12 +148,10 @@ void ScreenEditor::refresh() {
 
 void ScreenEditor::openImage() {
     CommonDialog& dialog = *m_openDialog;
-    dialog.FileName.clear();
-    dialog.Filter = QStringLiteral("Image Files |*.bmp;*.gif;*.jpg;*.jpeg");
-    dialog.ShowOpen();
-    if (dialog.FileName.isEmpty())
-        return;
-    openPicture(dialog.FileName);
+    dialog.path.clear();
+    dialog.fileTypes = QStringLiteral("Image Files |*.bmp;*.gif;*.jpg;*.jpeg");
+    if (dialog.ShowOpen())
+        openPicture(dialog.path);
 }
 
 bool ScreenEditor::openPicture(const QString& path) {
@@ -186,21 +184,20 @@ void ScreenEditor::clearScreen() {
 
 void ScreenEditor::saveTv() {
     // A cancelled dialog ends the step silently; a save that fails says why, and the file that was there stays.
-    try {
-        for (const Option& option : m_options) {
-            if (!option.button->isChecked())
-                continue;
-            CommonDialog& dialog = *m_saveDialog;
-            dialog.CancelError = true;
-            dialog.FileName = toQString(option.row->defaultFileName);
-            dialog.Filter = QStringLiteral("BMP (*.bmp)|*.bmp|");
-            dialog.ShowSave();
-            SavePicture(canvas(option.row->tile)->Image(), dialog.FileName);
+    for (const Option& option : m_options) {
+        if (!option.button->isChecked())
+            continue;
+        CommonDialog& dialog = *m_saveDialog;
+        dialog.path = toQString(option.row->defaultFileName);
+        dialog.fileTypes = QStringLiteral("BMP (*.bmp)|*.bmp|");
+        if (!dialog.ShowSave())
             return;
+        try {
+            SavePicture(canvas(option.row->tile)->Image(), dialog.path);
+        } catch (const PictureError& error) {
+            tellUser(this, error.message());
         }
-    } catch (const DialogCancelled&) {
-    } catch (const PictureError& error) {
-        tellUser(this, error.message());
+        return;
     }
 }
 
@@ -299,12 +296,10 @@ bool ScreenEditor::setSprite(Tile& target, const QImage& picture, const QString&
 
 void ScreenEditor::chooseExportedSprite(TileSide side) {
     CommonDialog& dialog = *m_spriteDialog;
-    dialog.FileName.clear();
-    dialog.Filter = QStringLiteral("Exported sprite (*.bmp)|*.bmp|");
-    dialog.ShowOpen();
-    if (dialog.FileName.isEmpty())
-        return;
-    useExportedSprite(side, dialog.FileName);
+    dialog.path.clear();
+    dialog.fileTypes = QStringLiteral("Exported sprite (*.bmp)|*.bmp|");
+    if (dialog.ShowOpen())
+        useExportedSprite(side, dialog.path);
 }
 
 void ScreenEditor::useBuiltInSprite(TileSide side) {

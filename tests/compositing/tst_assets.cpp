@@ -203,13 +203,16 @@ void AssetsTest::screenFaceUnderTransfer() {
     // Where a plain red picture lands; red appears nowhere on the template.
     QImage red(editor->screenSize, QImage::Format_RGB32);
     red.fill(qRgb(255, 0, 0));
+    // The transfer's spans are one less than the box's sides.
+    const int widthSpan = editor->screenSize.width() - 1;
+    const int heightSpan = editor->screenSize.height() - 1;
     PictureSurface canvas(sprite);
-    SkewPicBox(PictureSurface(red), canvas, kSkewAngle, 0, 0, editor->sourceWidthSpan(), editor->sourceHeightSpan(),
-               tile->destinationX, tile->destinationY);
+    SkewPicBox(PictureSurface(red), canvas, kSkewAngle, 0, 0, widthSpan, heightSpan, tile->destinationX,
+               tile->destinationY);
     // And the switched-off screen itself, as "Change Screen" pastes it before any picture is opened.
     PictureSurface switchedOff(sprite);
-    SkewPicBox(PictureSurface(screen), switchedOff, kSkewAngle, 0, 0, editor->sourceWidthSpan(),
-               editor->sourceHeightSpan(), tile->destinationX, tile->destinationY);
+    SkewPicBox(PictureSurface(screen), switchedOff, kSkewAngle, 0, 0, widthSpan, heightSpan, tile->destinationX,
+               tile->destinationY);
 
     int glassPixels = 0;
     for (int x = 0; x < sprite.width(); ++x) {
@@ -238,7 +241,7 @@ void AssetsTest::screenFaceUnderTransfer() {
         }
         // The picture's first and last columns may fall on the thin side of a frame.
         const int pictureColumn = x - tile->destinationX;
-        const bool edgeColumn = pictureColumn == 0 || pictureColumn == editor->sourceWidthSpan();
+        const bool edgeColumn = pictureColumn == 0 || pictureColumn == widthSpan;
         if (covered > 0 && x >= box.left() && x <= box.right() && !edgeColumn && coveredNotGlass > 4)
             QFAIL(qPrintable(
                 QStringLiteral("column %1: %2 pixels under the picture are not glass").arg(x).arg(coveredNotGlass)));

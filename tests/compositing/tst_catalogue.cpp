@@ -93,9 +93,6 @@ void TestCatalogue::editors() {
     QCOMPARE(config.model, model);
     QCOMPARE(config.screenSize, screen);
     QCOMPARE(toQString(config.screenImageResource), screenImage);
-    // The transfer's spans are one less than the box's sides.
-    QCOMPARE(config.sourceWidthSpan(), screen.width() - 1);
-    QCOMPARE(config.sourceHeightSpan(), screen.height() - 1);
 
     QStringList actual;
     for (const TileConfig& tile : config.tiles) {

@@ -58,7 +58,7 @@ int main(int argc, char* argv[]) {
     const QString picture = work.filePath(QStringLiteral("sunset.jpg"));
     samplePicture().save(picture, "JPEG", 92);
 
-    Forms::registerAllForms();
+    Forms::registerAllWindows();
     int failures = 0;
     for (const EditorConfig& config : allEditorConfigs()) {
         const QString name = toQString(config.windowName);

@@ -33,7 +33,7 @@ private slots:
 
 void TestChooser::initTestCase() {
     QApplication::setQuitOnLastWindowClosed(false);
-    Forms::registerAllForms();
+    Forms::registerAllWindows();
 }
 
 void TestChooser::cleanup() {

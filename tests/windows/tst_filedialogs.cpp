@@ -1,6 +1,7 @@
 // The file-dialog layer: filters, the cancel meaning, and Qt's own dialog driven as a user would, by typing a path.
 
 #include "FileDialogs.h"
+#include "ScriptedFileDialogs.h"
 
 #include <QApplication>
 #include <QFile>
@@ -65,14 +66,14 @@ private slots:
     void scriptedDialogsFollowTheCancelMeaning();
 
     void openTakesATypedPath();
-    void openCancelledWithoutCancelErrorClearsTheName();
-    void saveCancelledWithCancelErrorThrows();
+    void cancelledDialogAnswersNoAndClearsThePath_data();
+    void cancelledDialogAnswersNoAndClearsThePath();
     void saveOffersTheNameAndReplacesWithoutAsking();
     void startsWhereItWasLastUsed();
 };
 
 void TestFileDialogs::nameFilters_data() {
-    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("fileTypes");
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("description with a trailing blank, several patterns")
@@ -86,31 +87,27 @@ void TestFileDialogs::nameFilters_data() {
 }
 
 void TestFileDialogs::nameFilters() {
-    QFETCH(QString, filter);
+    QFETCH(QString, fileTypes);
     QFETCH(QStringList, expected);
-    QCOMPARE(nameFiltersFromFilter(filter), expected);
+    QCOMPARE(nameFiltersFromFileTypes(fileTypes), expected);
 }
 
 void TestFileDialogs::scriptedDialogsFollowTheCancelMeaning() {
     ScriptedFileDialogs script;
     auto dialog = script.provider()(nullptr, QStringLiteral("CommonDialog1"));
     script.cancel();
-    script.cancel();
     script.answer(QStringLiteral("/somewhere/sprite.bmp"));
 
-    dialog->FileName = QStringLiteral("offered.bmp");
-    dialog->ShowOpen();
-    QCOMPARE(dialog->FileName, QString());
+    dialog->path = QStringLiteral("offered.bmp");
+    QVERIFY(!dialog->ShowOpen());
+    QCOMPARE(dialog->path, QString());
 
-    dialog->CancelError = true;
-    dialog->FileName = QStringLiteral("offered.bmp");
-    QVERIFY_THROWS_EXCEPTION(DialogCancelled, dialog->ShowSave());
-
-    dialog->ShowSave();
-    QCOMPARE(dialog->FileName, QStringLiteral("/somewhere/sprite.bmp"));
-    QCOMPARE(script.calls().size(), 3);
-    QCOMPARE(script.calls()[1].fileName, QStringLiteral("offered.bmp"));
-    QVERIFY(script.calls()[1].save && script.calls()[1].cancelError);
+    dialog->path = QStringLiteral("offered.bmp");
+    QVERIFY(dialog->ShowSave());
+    QCOMPARE(dialog->path, QStringLiteral("/somewhere/sprite.bmp"));
+    QCOMPARE(script.calls().size(), 2);
+    QCOMPARE(script.calls()[1].path, QStringLiteral("offered.bmp"));
+    QVERIFY(script.calls()[1].save);
 }
 
 void TestFileDialogs::openTakesATypedPath() {
@@ -120,7 +117,7 @@ void TestFileDialogs::openTakesATypedPath() {
     QWidget window;
     window.show();
     auto dialog = qtFileDialogs()(&window, QStringLiteral("CommonDialog2"));
-    dialog->Filter = QStringLiteral("Image Files |*.bmp;*.gif;*.jpg;*.jpeg");
+    dialog->fileTypes = QStringLiteral("Image Files |*.bmp;*.gif;*.jpg;*.jpeg");
 
     QStringList filters;
     bool accepting = false;
@@ -129,27 +126,34 @@ void TestFileDialogs::openTakesATypedPath() {
         accepting = shown->acceptMode() == QFileDialog::AcceptOpen && shown->fileMode() == QFileDialog::ExistingFile;
         typeAndEnter(shown, path);
     });
-    dialog->ShowOpen();
-    QCOMPARE(dialog->FileName, path);
+    QVERIFY(dialog->ShowOpen());
+    QCOMPARE(dialog->path, path);
     QCOMPARE(filters, QStringList{QStringLiteral("Image Files (*.bmp *.gif *.jpg *.jpeg)")});
     QVERIFY(accepting);
 }
 
-void TestFileDialogs::openCancelledWithoutCancelErrorClearsTheName() {
-    auto dialog = qtFileDialogs()(nullptr, QStringLiteral("CommonDialog2"));
-    dialog->FileName = QStringLiteral("something.bmp");
-    whenDialogOpens(QStringLiteral("CommonDialog2"),
-                    [](QFileDialog* shown) { QTest::keyClick(shown, Qt::Key_Escape); });
-    dialog->ShowOpen();
-    QCOMPARE(dialog->FileName, QString());
+void TestFileDialogs::cancelledDialogAnswersNoAndClearsThePath_data() {
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<bool>("escape"); // the Escape key, or the dialog rejected as its Cancel button does
+
+    QTest::newRow("open, Escape") << false << true;
+    QTest::newRow("save, Cancel") << true << false;
 }
 
-void TestFileDialogs::saveCancelledWithCancelErrorThrows() {
-    auto dialog = qtFileDialogs()(nullptr, QStringLiteral("CommonDialog1"));
-    dialog->CancelError = true;
-    dialog->FileName = QStringLiteral("News_large_front_p.bmp");
-    whenDialogOpens(QStringLiteral("CommonDialog1"), [](QFileDialog* shown) { shown->reject(); });
-    QVERIFY_THROWS_EXCEPTION(DialogCancelled, dialog->ShowSave());
+void TestFileDialogs::cancelledDialogAnswersNoAndClearsThePath() {
+    QFETCH(bool, save);
+    QFETCH(bool, escape);
+    const QString name = save ? QStringLiteral("CommonDialog1") : QStringLiteral("CommonDialog2");
+    auto dialog = qtFileDialogs()(nullptr, name);
+    dialog->path = QStringLiteral("News_large_front_p.bmp");
+    whenDialogOpens(name, [escape](QFileDialog* shown) {
+        if (escape)
+            QTest::keyClick(shown, Qt::Key_Escape);
+        else
+            shown->reject();
+    });
+    QVERIFY(!(save ? dialog->ShowSave() : dialog->ShowOpen()));
+    QCOMPARE(dialog->path, QString());
 }
 
 void TestFileDialogs::saveOffersTheNameAndReplacesWithoutAsking() {
@@ -157,9 +161,8 @@ void TestFileDialogs::saveOffersTheNameAndReplacesWithoutAsking() {
     const QString path = dir.filePath(QStringLiteral("News_large_front_p.bmp"));
     touch(path, "exported");
     auto dialog = qtFileDialogs()(nullptr, QStringLiteral("CommonDialog1"));
-    dialog->CancelError = true;
-    dialog->FileName = QStringLiteral("News_large_front_p.bmp");
-    dialog->Filter = QStringLiteral("BMP (*.bmp)|*.bmp|");
+    dialog->path = QStringLiteral("News_large_front_p.bmp");
+    dialog->fileTypes = QStringLiteral("BMP (*.bmp)|*.bmp|");
 
     QString offered;
     bool saving = false;
@@ -170,10 +173,10 @@ void TestFileDialogs::saveOffersTheNameAndReplacesWithoutAsking() {
         // Enter on the offered name of an existing file: no "replace?" question comes between.
         QTest::keyClick(shown->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")), Qt::Key_Return);
     });
-    dialog->ShowSave();
+    QVERIFY(dialog->ShowSave());
     QCOMPARE(offered, QStringLiteral("News_large_front_p.bmp"));
     QVERIFY(saving);
-    QCOMPARE(dialog->FileName, path);
+    QCOMPARE(dialog->path, path);
 }
 
 void TestFileDialogs::startsWhereItWasLastUsed() {
@@ -183,8 +186,8 @@ void TestFileDialogs::startsWhereItWasLastUsed() {
     auto dialog = qtFileDialogs()(nullptr, QStringLiteral("CommonDialog2"));
 
     whenDialogOpens(QStringLiteral("CommonDialog2"), [&](QFileDialog* shown) { typeAndEnter(shown, path); });
-    dialog->ShowOpen();
-    QCOMPARE(dialog->FileName, path);
+    QVERIFY(dialog->ShowOpen());
+    QCOMPARE(dialog->path, path);
 
     QString startedIn;
     whenDialogOpens(QStringLiteral("CommonDialog2"), [&](QFileDialog* shown) {

@@ -15,6 +15,7 @@ namespace {
 
 // A window of the program's frame that counts its loads and holds a little state of its own.
 class ProbeWindow : public FormWindow {
+    Q_OBJECT
 public:
     ProbeWindow(const QString& name, FormSize size)
         : FormWindow(name, size) {
@@ -50,7 +51,7 @@ private slots:
 
 void TestFormFrame::initTestCase() {
     QApplication::setQuitOnLastWindowClosed(false);
-    Forms::registerAllForms();
+    Forms::registerAllWindows();
     Forms::registerForm(QStringLiteral("ProbeNormal"),
                         [] { return new ProbeWindow(QStringLiteral("ProbeNormal"), FormSize::Normal); });
     Forms::registerForm(QStringLiteral("ProbeLarge"),
@@ -120,10 +121,10 @@ void TestFormFrame::centredWhenFirstShown() {
 }
 
 void TestFormFrame::showingAgainRaisesTheSameWindow() {
-    auto* first = static_cast<ProbeWindow*>(Forms::show(QStringLiteral("ProbeNormal")));
+    auto* first = qobject_cast<ProbeWindow*>(Forms::show(QStringLiteral("ProbeNormal")));
     first->state = QStringLiteral("worked on");
     first->showMinimized();
-    auto* second = static_cast<ProbeWindow*>(Forms::show(QStringLiteral("ProbeNormal")));
+    auto* second = qobject_cast<ProbeWindow*>(Forms::show(QStringLiteral("ProbeNormal")));
     QCOMPARE(second, first);
     QCOMPARE(ProbeWindow::created, 1);
     QCOMPARE(ProbeWindow::loads, 1); // Load runs once per loading, not per showing
@@ -136,7 +137,6 @@ void TestFormFrame::showingAgainRaisesTheSameWindow() {
 void TestFormFrame::unloadDestroysTheWindow_data() {
     QTest::addColumn<QString>("how");
     QTest::newRow("Unload") << "Unload";
-    QTest::newRow("registry unload") << "Forms::unload";
     QTest::newRow("close box") << "close";
 }
 
@@ -146,8 +146,6 @@ void TestFormFrame::unloadDestroysTheWindow() {
     QVERIFY(form);
     if (how == QLatin1String("Unload"))
         form->Unload();
-    else if (how == QLatin1String("Forms::unload"))
-        Forms::unload(QStringLiteral("ProbeLarge"));
     else
         form->close();
     QTRY_VERIFY(form.isNull());
@@ -155,12 +153,12 @@ void TestFormFrame::unloadDestroysTheWindow() {
 }
 
 void TestFormFrame::showingAfterUnloadStartsAfresh() {
-    QPointer<ProbeWindow> first = static_cast<ProbeWindow*>(Forms::show(QStringLiteral("ProbeNormal")));
+    QPointer<ProbeWindow> first = qobject_cast<ProbeWindow*>(Forms::show(QStringLiteral("ProbeNormal")));
     first->state = QStringLiteral("worked on");
     first->Unload();
     QTRY_VERIFY(first.isNull());
 
-    auto* second = static_cast<ProbeWindow*>(Forms::show(QStringLiteral("ProbeNormal")));
+    auto* second = qobject_cast<ProbeWindow*>(Forms::show(QStringLiteral("ProbeNormal")));
     QCOMPARE(ProbeWindow::created, 2);
     QCOMPARE(ProbeWindow::loads, 2);
     QCOMPARE(second->state, QStringLiteral("loaded"));

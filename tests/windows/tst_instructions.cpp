@@ -97,7 +97,7 @@ private:
 
 void TestInstructions::initTestCase() {
     QApplication::setQuitOnLastWindowClosed(false);
-    Forms::registerAllForms();
+    Forms::registerAllWindows();
 }
 
 void TestInstructions::init() {
@@ -133,16 +133,14 @@ void TestInstructions::layout() {
 
 void TestInstructions::text_data() {
     QTest::addColumn<QString>("box");
-    QTest::addColumn<int>("index");
     QTest::addColumn<bool>("multiTiled");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("left, single-tiled") << "Text1_1" << 1 << false << joined(singleTiledParagraphs(), "\r\n");
-    QTest::newRow("right, multi-tiled") << "Text1_0" << 0 << true << joined(multiTiledParagraphs(), "\r\n");
+    QTest::newRow("left, single-tiled") << "Text1_1" << false << joined(singleTiledParagraphs(), "\r\n");
+    QTest::newRow("right, multi-tiled") << "Text1_0" << true << joined(multiTiledParagraphs(), "\r\n");
 }
 
 void TestInstructions::text() {
     QFETCH(QString, box);
-    QFETCH(int, index);
     QFETCH(bool, multiTiled);
     QFETCH(QString, expected);
 
@@ -158,7 +156,6 @@ void TestInstructions::text() {
     // What the box shows: the same lines, with no stray carriage returns.
     const auto* edit = m_window->findChild<QPlainTextEdit*>(box);
     QVERIFY(edit);
-    QCOMPARE(edit->property("index").toInt(), index);
     QCOMPARE(edit->toPlainText(), QString(expected).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     QVERIFY(!edit->toPlainText().contains(QLatin1Char('\r')));
     QCOMPARE(edit->document()->blockCount(), expectedLines.size());

@@ -3,7 +3,7 @@
 
 #include "WindowChecks.h"
 
-#include "Module1.h"
+#include "WebLinks.h"
 
 #include <QDesktopServices>
 #include <QProcess>
@@ -110,7 +110,7 @@ private:
 
 void TestMainWindow::initTestCase() {
     QApplication::setQuitOnLastWindowClosed(false);
-    Forms::registerAllForms();
+    Forms::registerAllWindows();
     // Web addresses reach this test instead of a browser.
     QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
@@ -351,7 +351,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const QString mode = qEnvironmentVariable(kChildVariable);
     if (!mode.isEmpty()) {
-        Forms::registerAllForms();
+        Forms::registerAllWindows();
         return mode == QLatin1String("exit") ? runExitChild() : runCloseChild();
     }
     TestMainWindow test;

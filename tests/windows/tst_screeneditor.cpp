@@ -4,11 +4,11 @@
 #include "WindowChecks.h"
 
 #include "Catalogue.h"
-#include "FileDialogs.h"
 #include "Messages.h"
 #include "PictureBox.h"
 #include "PictureFiles.h"
 #include "ScreenEditor.h"
+#include "ScriptedFileDialogs.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -177,7 +177,7 @@ private:
 
 void TestScreenEditor::initTestCase() {
     QApplication::setQuitOnLastWindowClosed(false);
-    Forms::registerAllForms();
+    Forms::registerAllWindows();
     setUserMessenger([this](QWidget*, const QString& message) { m_messages << message; });
 }
 
@@ -590,9 +590,8 @@ void TestScreenEditor::openImageSqueezesIntoTheBox() {
     const ScriptedFileDialogs::Call& call = m_dialogs.calls().first();
     QCOMPARE(call.dialogName, QStringLiteral("CommonDialog2"));
     QVERIFY(!call.save);
-    QCOMPARE(call.fileName, QString());
-    QCOMPARE(call.filter, QStringLiteral("Image Files |*.bmp;*.gif;*.jpg;*.jpeg"));
-    QVERIFY(!call.cancelError);
+    QCOMPARE(call.path, QString());
+    QCOMPARE(call.fileTypes, QStringLiteral("Image Files |*.bmp;*.gif;*.jpg;*.jpeg"));
 
     // 300 x 100 squeezed into the 44 x 41 box: the box keeps its size and is covered, red on the left, blue right.
     const PictureSurface& box = editor->screenImage();
@@ -774,9 +773,8 @@ void TestScreenEditor::saveWritesTheSelectedRowsCanvas() {
     const ScriptedFileDialogs::Call& call = m_dialogs.calls().first();
     QCOMPARE(call.dialogName, QStringLiteral("CommonDialog1"));
     QVERIFY(call.save);
-    QCOMPARE(call.fileName, defaultName);
-    QCOMPARE(call.filter, QStringLiteral("BMP (*.bmp)|*.bmp|"));
-    QVERIFY(call.cancelError);
+    QCOMPARE(call.path, defaultName);
+    QCOMPARE(call.fileTypes, QStringLiteral("BMP (*.bmp)|*.bmp|"));
 
     const QImage saved = LoadPicture(path); // replaced without a question
     QCOMPARE(saved.size(), kSpriteSize);
@@ -1054,7 +1052,7 @@ void TestScreenEditor::exportedSpriteIsPaintedOnAndSaved() {
     m_dialogs.answer(path);
     useExported->trigger();
     QCOMPARE(m_dialogs.calls().size(), 1);
-    QVERIFY(m_dialogs.calls().first().filter.contains(QStringLiteral("*.bmp")));
+    QVERIFY(m_dialogs.calls().first().fileTypes.contains(QStringLiteral("*.bmp")));
     QVERIFY(m_messages.isEmpty());
     const QImage own = asRgb32(sprite);
     QCOMPARE(editor->canvas(TileSide::Left)->Image(), own);

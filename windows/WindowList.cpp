@@ -6,7 +6,7 @@
 
 namespace tellura::Forms {
 
-void registerAllForms() {
+void registerAllWindows() {
     registerForm(QStringLiteral("Form1"), [] { return new MainWindow; });
     registerForm(QStringLiteral("Form2"), [] { return new Instructions; });
     for (ExpansionMode edition : {ExpansionMode::Base, ExpansionMode::Superstar})

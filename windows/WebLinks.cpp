@@ -1,4 +1,4 @@
-#include "Module1.h"
+#include "WebLinks.h"
 
 #include <QDesktopServices>
 #include <QUrl>
