@@ -72,7 +72,20 @@ Function .onInit
 FunctionEnd
 
 Function un.onInit
+    ; The uninstaller removes the installation in its own folder, per user or for all users, whichever that is:
+    ; without /AllUsers or /CurrentUser the install mode would follow the other installation's registry entries.
+    StrCpy $ChosenDir $INSTDIR
     !insertmacro MULTIUSER_UNINIT
+    ReadRegStr $0 HKLM "${SETTINGS_KEY}" "InstallDir"
+    ${If} $0 == $ChosenDir
+        Call un.MultiUser.InstallMode.AllUsers
+    ${Else}
+        ReadRegStr $0 HKCU "${SETTINGS_KEY}" "InstallDir"
+        ${If} $0 == $ChosenDir
+            Call un.MultiUser.InstallMode.CurrentUser
+        ${EndIf}
+    ${EndIf}
+    StrCpy $INSTDIR $ChosenDir
 FunctionEnd
 
 Section "${APP_NAME}" SecMain
