@@ -19,6 +19,10 @@ namespace tellura {
 QImage composeSprite(const EditorConfig& config, const SaveTarget& row, const QString& picturePath = {},
                      const QImage* spriteTemplate = nullptr);
 
+/// The template that composeSprite paints the row's sprite on: `spriteTemplate` when given, otherwise the built-in
+/// template of the row's tile. SavePicture takes it so that the drawn television keeps its colours exactly.
+QImage rowTemplate(const EditorConfig& config, const SaveTarget& row, const QImage* spriteTemplate = nullptr);
+
 /// The built-in picture behind one of the catalogue's resource paths (a template sprite or a default screen image).
 /// Throws PictureError if the program was built without it.
 QImage builtInPicture(std::string_view resourcePath);

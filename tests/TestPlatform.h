@@ -5,7 +5,6 @@
 #include <QtGlobal>
 
 #ifdef Q_OS_UNIX
-#include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -23,7 +22,8 @@ inline bool permissionsRestrictUs() {
 }
 
 /// While it lives, no file this process writes grows past a given size: every write beyond fails, as on a disk that
-/// fills up halfway through a file. Only where the system can limit file sizes (supported()).
+/// fills up halfway through a file. Only where the system can limit file sizes (supported()). SIGXFSZ keeps its
+/// action: the code under test must not let it end the process.
 class FileSizeLimit {
 public:
     static bool supported() {
@@ -39,7 +39,6 @@ public:
         getrlimit(RLIMIT_FSIZE, &m_saved);
         rlimit limit = m_saved;
         limit.rlim_cur = rlim_t(bytes);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN); // a failed write, not a killed process
         setrlimit(RLIMIT_FSIZE, &limit);
 #else
         Q_UNUSED(bytes);
@@ -48,7 +47,6 @@ public:
     ~FileSizeLimit() {
 #ifdef Q_OS_UNIX
         setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_oldHandler);
 #endif
     }
     FileSizeLimit(const FileSizeLimit&) = delete;
@@ -57,7 +55,6 @@ public:
 private:
 #ifdef Q_OS_UNIX
     rlimit m_saved{};
-    void (*m_oldHandler)(int) = nullptr;
 #endif
 };
 

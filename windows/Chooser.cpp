@@ -91,7 +91,7 @@ Chooser::Chooser(ExpansionMode edition, QWidget* parent)
     for (TelevisionModel model : modelsFor(edition)) {
         const ModelControls& controls = controlsOf(model);
         if (auto* thumbnail = findChild<PictureBox*>(QLatin1String(controls.thumbnail)))
-            thumbnail->setImage(QImage(prefix + QLatin1String(controls.artwork) + QStringLiteral(".bmp")));
+            thumbnail->setImage(builtInBitmap(prefix + QLatin1String(controls.artwork) + QStringLiteral(".bmp")));
     }
 
     connect(findChild<QPushButton*>(QStringLiteral("Command1")), &QPushButton::clicked, this, &Chooser::goClicked);

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImageReader>
 #include <QPainter>
 #include <QScreen>
 
@@ -11,6 +12,12 @@ namespace {
 const QColor kLightGrey(192, 192, 192);
 }
 
+QImage builtInBitmap(const QString& resource) {
+    QImageReader reader(resource, "bmp");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 QSize FormWindow::clientSize(FormSize size) {
     return size == FormSize::Large ? QSize(814, 563) : QSize(749, 472);
 }
@@ -18,8 +25,9 @@ QSize FormWindow::clientSize(FormSize size) {
 FormWindow::FormWindow(const QString& name, FormSize size, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
-    , m_background(size == FormSize::Large ? QStringLiteral(":/assets/backgrounds/large.bmp")
-                                           : QStringLiteral(":/assets/backgrounds/normal.bmp")) {
+    , m_background(QPixmap::fromImage(builtInBitmap(size == FormSize::Large
+                                                        ? QStringLiteral(":/assets/backgrounds/large.bmp")
+                                                        : QStringLiteral(":/assets/backgrounds/normal.bmp")))) {
     setObjectName(name);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Tellura!"));

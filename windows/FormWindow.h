@@ -9,6 +9,10 @@ namespace tellura {
 /// (SS_Form3, SS_Form6) 814 x 563.
 enum class FormSize { Normal, Large };
 
+/// A bitmap built into the program (under ":/assets/"). Read as BMP by name: left to guess the format, Qt would load
+/// every image plugin it has, and the libraries behind them, to ask each.
+QImage builtInBitmap(const QString& resource);
+
 /// The common frame of every window of the program: the title "Tellura!", a fixed size with a minimize box and no
 /// maximize box, centred on the screen when first shown, light-grey background with the television background
 /// picture drawn unscaled from the top-left corner, and the program's icon. The object name is the window's name

@@ -1,5 +1,6 @@
 // LoadPicture and SavePicture: what opens, what is refused and how, and the bitmaps that the game's tools read.
 
+#include "FileReplace.h"
 #include "PictureFiles.h"
 #include "PictureSurface.h"
 
@@ -21,6 +22,9 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 using namespace tellura;
 
@@ -181,6 +185,7 @@ using Setup = std::function<QString(const QString& scratch)>; // makes the case 
 } // namespace
 
 Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(detail::ReplaceStep)
 
 class TestPictureFiles : public QObject {
     Q_OBJECT
@@ -191,6 +196,8 @@ private slots:
     void appliesExifOrientation();
     void decodesJpegSmallerWhenAllowed_data();
     void decodesJpegSmallerWhenAllowed();
+    void reducedJpegLeavesNoMoire_data();
+    void reducedJpegLeavesNoMoire();
     void opensTheLargestPictures();
     void refusesWhatItCannotOpen_data();
     void refusesWhatItCannotOpen();
@@ -207,6 +214,14 @@ private slots:
     void saveReplacesTheOldFile();
     void failedSaveLeavesEverythingAsItWas_data();
     void failedSaveLeavesEverythingAsItWas();
+    void failingStepLeavesEverythingAsItWas_data();
+    void failingStepLeavesEverythingAsItWas();
+    void saveThroughALink_data();
+    void saveThroughALink();
+    void savedFileKeepsItsPermissions_data();
+    void savedFileKeepsItsPermissions();
+    void eightBitKeepsTheTemplateExactly_data();
+    void eightBitKeepsTheTemplateExactly();
 };
 
 void TestPictureFiles::opensByContent_data() {
@@ -270,17 +285,18 @@ void TestPictureFiles::decodesJpegSmallerWhenAllowed_data() {
     QTest::addColumn<QSize>("cover");
     QTest::addColumn<QSize>("expected");
 
+    // The decoder keeps four times the box, room for the squeeze to remove the moiré of its reduction.
     // 70 × 46 at 1/8 is 8 × 5; one more pixel of width needs 2/8.
-    QTest::newRow("rose at 1/8") << "rose.jpg" << QSize(8, 5) << QSize(8, 5);
-    QTest::newRow("rose at 2/8") << "rose.jpg" << QSize(9, 5) << QSize(17, 11);
-    QTest::newRow("rose at 7/8") << "rose.jpg" << QSize(60, 40) << QSize(61, 40);
-    QTest::newRow("no smaller scale covers") << "rose.jpg" << QSize(62, 40) << QSize(70, 46);
+    QTest::newRow("rose at 1/8") << "rose.jpg" << QSize(2, 1) << QSize(8, 5);
+    QTest::newRow("rose at 2/8") << "rose.jpg" << QSize(3, 1) << QSize(17, 11);
+    QTest::newRow("rose at 7/8") << "rose.jpg" << QSize(15, 10) << QSize(61, 40);
+    QTest::newRow("no smaller scale covers") << "rose.jpg" << QSize(16, 10) << QSize(70, 46);
     QTest::newRow("box bigger than the picture") << "rose.jpg" << QSize(99, 68) << QSize(70, 46);
-    QTest::newRow("not a JPEG: full size") << "rose.png" << QSize(8, 5) << QSize(70, 46);
-    // Stored 400 × 240, shown 240 × 400: what must be covered turns with the picture. Covering 50 × 30 upright needs
-    // 30 × 50 stored, i.e. 2/8; taken unturned it would give 1/8 and a picture only 30 wide.
-    QTest::newRow("quarter-turned, wide box") << "exif-rotate-90.jpg" << QSize(50, 30) << QSize(60, 100);
-    QTest::newRow("quarter-turned, tall box") << "exif-rotate-90.jpg" << QSize(30, 50) << QSize(30, 50);
+    QTest::newRow("not a JPEG: full size") << "rose.png" << QSize(2, 1) << QSize(70, 46);
+    // Stored 400 × 240, shown 240 × 400: what must be covered turns with the picture. Covering 48 × 28 upright needs
+    // 28 × 48 stored, i.e. 2/8; taken unturned it would give 1/8 and a picture only 30 wide.
+    QTest::newRow("quarter-turned, wide box") << "exif-rotate-90.jpg" << QSize(12, 7) << QSize(60, 100);
+    QTest::newRow("quarter-turned, tall box") << "exif-rotate-90.jpg" << QSize(7, 12) << QSize(30, 50);
 }
 
 void TestPictureFiles::decodesJpegSmallerWhenAllowed() {
@@ -294,6 +310,48 @@ void TestPictureFiles::decodesJpegSmallerWhenAllowed() {
     // The same picture, only smaller.
     const QImage fullScaled = full.scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QVERIFY2(meanError(picture, fullScaled) < 12, qPrintable(QString::number(meanError(picture, fullScaled))));
+}
+
+void TestPictureFiles::reducedJpegLeavesNoMoire_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("box");
+
+    // Decoded at 1/8, barely bigger than the box, 3-pixel stripes would reach the box as bands 20 grey levels RMS
+    // away from flat grey: the decoder's own reduction averages blocks of 8 and folds the stripes into coarse ones.
+    QTest::newRow("1000 x 700 into 99 x 68") << QSize(1000, 700) << QSize(99, 68);
+}
+
+/// A JPEG decoded at a reduced scale for the box still squeezes its fine stripes into flat grey.
+void TestPictureFiles::reducedJpegLeavesNoMoire() {
+    QFETCH(QSize, size);
+    QFETCH(QSize, box);
+
+    QImage stripes(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            stripes.setPixel(x, y, (x / 3) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath("stripes.jpg");
+    QImageWriter writer(path, "jpeg");
+    writer.setQuality(95);
+    QVERIFY(writer.write(stripes));
+
+    const QImage picture = LoadPicture(path, box);
+    QVERIFY2(picture.width() < size.width(), "decoded at full size: the test would show nothing");
+    PictureSurface surface(QImage(box, QImage::Format_RGB32));
+    surface.PaintPicture(picture, 0, 0, surface.ScaleWidth(), surface.ScaleHeight());
+    double squares = 0, sum = 0;
+    for (int y = 0; y < box.height(); ++y) {
+        for (int x = 0; x < box.width(); ++x) {
+            const int grey = greenOf(surface.GetPixel(x, y));
+            sum += grey;
+            squares += double(grey) * grey;
+        }
+    }
+    const double count = box.width() * box.height(), mean = sum / count;
+    const double rms = std::sqrt(squares / count - mean * mean);
+    QVERIFY2(std::abs(mean - 127.5) < 3, qPrintable(QString::number(mean)));
+    QVERIFY2(rms <= 2.0, qPrintable(QStringLiteral("%1 grey levels RMS").arg(rms)));
 }
 
 /// 16384 × 16384 pixels open. A one-bit PNG keeps the fixture at 32 MB while it is made; opened for a screen box it
@@ -595,6 +653,32 @@ void TestPictureFiles::failedSaveLeavesEverythingAsItWas_data() {
     // A file-size limit makes every write past 4 KB fail, as a full disk does halfway through the file.
     if (testing::FileSizeLimit::supported())
         QTest::newRow("writing fails halfway") << Setup(oldFile) << true << "cannot be written";
+#ifdef Q_OS_UNIX
+    // Renaming over a device or a pipe would put a bitmap in its place (run as root, over /dev/null).
+    QTest::newRow("the name is a pipe") << Setup([](const QString& scratch) {
+        const QString path = scratch + "/News_large_front_p.bmp";
+        return mkfifo(QFile::encodeName(path).constData(), 0644) == 0 ? path : QStringLiteral("mkfifo failed");
+    }) << false << "not a file but a device or another special file";
+    QTest::newRow("the name is a link to a pipe") << Setup([](const QString& scratch) {
+        const QString pipe = scratch + "/pipe";
+        if (mkfifo(QFile::encodeName(pipe).constData(), 0644) != 0)
+            return QStringLiteral("mkfifo failed");
+        QFile::link(pipe, scratch + "/News_large_front_p.bmp");
+        return scratch + "/News_large_front_p.bmp";
+    }) << false << "not a file but a device or another special file";
+    QTest::newRow("the name is a link to a folder") << Setup([](const QString& scratch) {
+        QDir(scratch).mkpath("objects");
+        QFile::link(scratch + "/objects", scratch + "/News_large_front_p.bmp");
+        return scratch + "/News_large_front_p.bmp";
+    }) << false << "a folder of that name";
+#endif
+    QTest::newRow("the file is read-only") << Setup([oldFile](const QString& scratch) {
+        if (!testing::permissionsRestrictUs())
+            return QString(); // root may write it all the same: see savedFileKeepsItsPermissions
+        const QString path = oldFile(scratch);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        return path;
+    }) << false << "read-only";
     QTest::newRow("the folder is read-only") << Setup([oldFile](const QString& scratch) {
         if (!testing::permissionsRestrictUs())
             return QString(); // root writes everywhere, and Windows has no such bits
@@ -611,7 +695,15 @@ static QMap<QString, QByteArray> snapshot(const QString& folder) {
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        entries.insert(QDir(folder).relativeFilePath(path), it.fileInfo().isDir() ? "<folder>" : readAll(path));
+        const QFileInfo info = it.fileInfo();
+        QByteArray what = info.isSymLink() ? "<link to " + info.symLinkTarget().toUtf8() + ">" : QByteArray();
+        if (info.isDir())
+            what += "<folder>";
+        else if (!info.isFile())
+            what += "<special file>"; // reading a pipe would wait for a writer
+        else
+            what += readAll(path);
+        entries.insert(QDir(folder).relativeFilePath(path), what);
     }
     return entries;
 }
@@ -631,6 +723,8 @@ void TestPictureFiles::failedSaveLeavesEverythingAsItWas() {
     const auto writableAtTheEnd = qScopeGuard(makeWritable); // so that the scratch folder can be removed
     if (path.isEmpty())
         QSKIP("not possible here: permission bits do not restrict this process");
+    if (path == "mkfifo failed")
+        QSKIP("this file system cannot hold a named pipe");
     const QImage canvas = roseOnYellowCanvas();
     const QMap<QString, QByteArray> before = snapshot(scratch.path());
 
@@ -650,6 +744,208 @@ void TestPictureFiles::failedSaveLeavesEverythingAsItWas() {
     QVERIFY2(error, "SavePicture did not raise");
     verifyMessage(*error, path, reason);
     QCOMPARE(snapshot(scratch.path()), before);
+}
+
+void TestPictureFiles::failingStepLeavesEverythingAsItWas_data() {
+    using detail::ReplaceStep;
+    QTest::addColumn<ReplaceStep>("step");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("oldFile");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("no room for the temporary file") << ReplaceStep::Create << ENOSPC << true << "the disk is full.";
+    QTest::newRow("no permission for the temporary file")
+        << ReplaceStep::Create << EACCES << true << "you do not have permission to write in the folder";
+    QTest::newRow("the disk fills up while writing") << ReplaceStep::Write << ENOSPC << true << "the disk is full.";
+    QTest::newRow("the quota runs out while writing") << ReplaceStep::Write << EDQUOT << true << "the disk is full.";
+    QTest::newRow("flushing to the disk fails") << ReplaceStep::Flush << EIO << true << "the file cannot be written (";
+    QTest::newRow("flushing fails, no old file")
+        << ReplaceStep::Flush << EIO << false << "the file cannot be written (";
+    QTest::newRow("closing reports a late error")
+        << ReplaceStep::Close << EIO << true << "the file cannot be written (";
+    QTest::newRow("closing reports a full share") << ReplaceStep::Close << ENOSPC << false << "the disk is full.";
+    QTest::newRow("the rename fails") << ReplaceStep::Replace << EXDEV << true << "the old file cannot be replaced (";
+}
+
+/// Every step of writing the file is checked up to and including the rename: a step that fails is reported as a
+/// failure, the old file (or none) stays exactly as it was, and the temporary file is gone.
+void TestPictureFiles::failingStepLeavesEverythingAsItWas() {
+    QFETCH(detail::ReplaceStep, step);
+    QFETCH(int, code);
+    QFETCH(bool, oldFile);
+    QFETCH(QString, reason);
+
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath("News_large_front_p.bmp");
+    if (oldFile)
+        writeAll(path, "the sprite exported before");
+    const QMap<QString, QByteArray> before = snapshot(scratch.path());
+
+    detail::failNextReplaceAt(step, code);
+    std::optional<PictureError> error;
+    try {
+        SavePicture(spriteWithFewColours(QSize(136, 384)), path);
+    } catch (const PictureError& e) {
+        error = e;
+    }
+    QVERIFY2(error, "SavePicture reported success");
+    verifyMessage(*error, path, reason);
+    QCOMPARE(snapshot(scratch.path()), before);
+
+    SavePicture(spriteWithFewColours(QSize(136, 384)), path); // the failure was this save's only
+    QCOMPARE(strayFiles(scratch.path(), {"News_large_front_p.bmp"}), QStringList());
+}
+
+void TestPictureFiles::saveThroughALink_data() {
+    QTest::addColumn<QString>("linkTarget"); // relative to the scratch folder
+    QTest::addColumn<bool>("targetExists");
+
+    QTest::newRow("link to a file beside it") << "exported.bmp" << true;
+    QTest::newRow("link to a file in another folder") << "objects/News_large_front_p.bmp" << true;
+    QTest::newRow("link to nothing") << "gone.bmp" << false;
+}
+
+/// A link to a file keeps working: the link stays and the file it points to gets the sprite. A link to nothing is
+/// replaced by the sprite itself.
+void TestPictureFiles::saveThroughALink() {
+    QFETCH(QString, linkTarget);
+    QFETCH(bool, targetExists);
+
+    QTemporaryDir scratch;
+    QDir(scratch.path()).mkpath("objects");
+    const QString target = scratch.filePath(linkTarget);
+    if (targetExists)
+        writeAll(target, "the sprite exported before");
+    const QString link = scratch.filePath("News_large_front_p.bmp");
+    QVERIFY(QFile::link(target, link));
+
+    const QImage sprite = spriteWithFewColours(QSize(136, 384));
+    SavePicture(sprite, link);
+
+    const QByteArray expected = encodeBitmap(sprite, BitmapDepth::Indexed8);
+    QCOMPARE(readAll(link), expected);
+    QCOMPARE(QFileInfo(link).isSymLink(), targetExists);
+    if (targetExists) {
+        QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+        QCOMPARE(readAll(target), expected);
+    }
+    QCOMPARE(strayFiles(scratch.path(), {"News_large_front_p.bmp", "exported.bmp", "objects"}), QStringList());
+    QCOMPARE(strayFiles(scratch.filePath("objects"), {"News_large_front_p.bmp"}), QStringList());
+}
+
+void TestPictureFiles::savedFileKeepsItsPermissions_data() {
+    QTest::addColumn<int>("mode");
+
+    QTest::newRow("0644") << 0644;
+    QTest::newRow("0600, private") << 0600;
+    QTest::newRow("0664, shared with the group") << 0664;
+    QTest::newRow("0755") << 0755;
+    QTest::newRow("0444, read-only") << 0444;
+}
+
+/// A replaced file keeps its permission bits, whatever the umask says. A read-only file is replaced only by someone
+/// allowed to write it all the same (root), and stays read-only; for anyone else the save is refused (see
+/// failedSaveLeavesEverythingAsItWas).
+void TestPictureFiles::savedFileKeepsItsPermissions() {
+#ifdef Q_OS_UNIX
+    QFETCH(int, mode);
+    if ((mode & 0200) == 0 && testing::permissionsRestrictUs())
+        QSKIP("only root may replace a read-only file");
+
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath("News_large_front_p.bmp");
+    writeAll(path, "the sprite exported before");
+    QCOMPARE(chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+
+    const QImage sprite = spriteWithFewColours(QSize(136, 384));
+    SavePicture(sprite, path);
+
+    struct stat after {};
+    QCOMPARE(stat(QFile::encodeName(path).constData(), &after), 0);
+    QCOMPARE(int(after.st_mode & 07777), mode);
+    QCOMPARE(readAll(path), encodeBitmap(sprite, BitmapDepth::Indexed8));
+#else
+    QSKIP("Unix permission bits only");
+#endif
+}
+
+namespace {
+
+/// A template whose body has `colours` shades that lie close together, as a drawn television's metal and glass do, some
+/// of them in a few pixels only, the rest pure yellow; the screen box (18, 250, 99 × 68) is where a photo goes.
+QImage closeShadesTemplate(int colours) {
+    QImage sprite(136, 384, QImage::Format_RGB32);
+    sprite.fill(qRgb(255, 255, 0));
+    for (int y = 200; y < 384; ++y)
+        for (int x = 4; x < 132; ++x) {
+            // A few shades cover most of the body and the others only details, which a table chosen for the
+            // photo alone would merge.
+            const double u = ((x * 31 + y * 17) % 1000) / 1000.0;
+            const int shade = int(colours * u * u * u);
+            sprite.setPixel(x, y, qRgb(170 + shade % 12 * 2, 174 + shade / 12 * 2, 184 + shade % 5));
+        }
+    return sprite;
+}
+
+QImage withPhotoOnScreen(const QImage& spriteTemplate) {
+    PictureSurface box(QImage(99, 68, QImage::Format_RGB32));
+    box.PaintPicture(LoadPicture(dataFile("rose.png")), 0, 0, box.ScaleWidth(), box.ScaleHeight());
+    QImage canvas = spriteTemplate;
+    for (int y = 0; y < 68; ++y)
+        for (int x = 0; x < 99; ++x)
+            canvas.setPixel(18 + x, 250 + y, box.Image().pixel(x, y) | 0xff000000u);
+    return canvas;
+}
+
+} // namespace
+
+void TestPictureFiles::eightBitKeepsTheTemplateExactly_data() {
+    QTest::addColumn<int>("templateColours");
+    QTest::addColumn<int>("exactColours"); // how many of them, the most used first, must stay exact
+
+    QTest::newRow("64 colours, all kept") << 64 << 64;
+    QTest::newRow("100 colours: the 64 most used are kept") << 100 << 64;
+}
+
+/// With a photo on the screen the table must be reduced; the template's colours keep places of their own, so every
+/// pixel the paste left alone comes out exactly as in the template (up to 64 colours). The file is the same on
+/// every run.
+void TestPictureFiles::eightBitKeepsTheTemplateExactly() {
+    QFETCH(int, templateColours);
+    QFETCH(int, exactColours);
+
+    const QImage spriteTemplate = closeShadesTemplate(templateColours);
+    const QImage canvas = withPhotoOnScreen(spriteTemplate);
+    const QByteArray bmp = encodeBitmap(canvas, BitmapDepth::Indexed8, spriteTemplate);
+    const QImage back = QImage::fromData(bmp).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(back.size(), canvas.size());
+
+    QHash<QRgb, int> uses;
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            if (canvas.pixel(x, y) == spriteTemplate.pixel(x, y) && !isYellow(canvas.pixel(x, y)))
+                ++uses[canvas.pixel(x, y)];
+    QList<int> counts = uses.values();
+    std::sort(counts.begin(), counts.end(), std::greater<>());
+    QCOMPARE(counts.size(), templateColours);
+    // Colours used as often as the first one left out may be left out as well.
+    const int mustExceed = exactColours < counts.size() ? counts[exactColours] : 0;
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x) {
+            const QRgb want = canvas.pixel(x, y);
+            if (want != spriteTemplate.pixel(x, y) || isYellow(want) || uses.value(want) <= mustExceed)
+                continue;
+            if (back.pixel(x, y) != want)
+                QFAIL(qPrintable(QStringLiteral("(%1, %2): #%3 became #%4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(want & 0xffffff, 6, 16, QLatin1Char('0'))
+                                     .arg(back.pixel(x, y) & 0xffffff, 6, 16, QLatin1Char('0'))));
+        }
+    }
+    // The photo still gets a good share of the table.
+    QVERIFY2(psnrBesideYellow(canvas, back) >= 33.0, qPrintable(QString::number(psnrBesideYellow(canvas, back))));
+    QCOMPARE(encodeBitmap(canvas, BitmapDepth::Indexed8, spriteTemplate), bmp);
 }
 
 QTEST_GUILESS_MAIN(TestPictureFiles)
