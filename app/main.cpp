@@ -9,8 +9,13 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // The names the program goes by, set here only: settings paths, window titles, --version and the desktop
+    // entry that task bars match the windows to (which also gives them the installed icon).
+    QApplication::setOrganizationName(QStringLiteral("Tellura"));
+    QApplication::setOrganizationDomain(QStringLiteral("tellura-sims.github.io"));
     QApplication::setApplicationName(QStringLiteral("Tellura!"));
     QApplication::setApplicationVersion(QStringLiteral(TELLURA_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral(TELLURA_APP_ID));
 
     // Qt's own options (-platform, -style, …) are taken out by QApplication; only --help and --version are ours.
     QCommandLineParser parser;

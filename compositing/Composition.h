@@ -10,4 +10,7 @@ namespace tellura {
 void changeScreen(const EditorConfig& config, const PictureSurface& screenImage, PictureSurface& leftCanvas,
                   PictureSurface* rightCanvas);
 
+/// "Change Screen" for one tile only: transfers the screen-image box onto `canvas`, the canvas of `tile`.
+void pasteOntoTile(const TileConfig& tile, const PictureSurface& screenImage, PictureSurface& canvas);
+
 } // namespace tellura

@@ -1,17 +1,19 @@
 # Debian 12 packages the build and the tests need, and a function that installs the missing ones.
 # Sourced by ./run and ./check.
 
-# Building the program.
+# Building the program and its .deb (dpkg-dev's dpkg-shlibdeps finds the package's dependencies).
 TELLURA_BUILD_PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev libimagequant-dev
     qt6-image-formats-plugins qt6-gtk-platformtheme
     fonts-dejavu-core fonts-liberation
+    dpkg-dev
 )
 # Running the tests and the benchmarks: a real X server for the end-to-end test and the tools that drive it, and
-# other programs that must read our bitmaps back.
+# other programs that must read our bitmaps back, and the desktop's validators of the installed metadata.
 TELLURA_TEST_PACKAGES=(
     xvfb xauth xdotool x11-utils imagemagick python3-pil libjpeg-turbo-progs libbenchmark-dev clang-format
+    desktop-file-utils appstream
 )
 
 # The Windows stage (packaging/windows/): the MinGW-w64 cross compilers with posix threads, the installer builder, the

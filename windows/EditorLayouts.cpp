@@ -11,6 +11,11 @@ namespace tellura {
 namespace {
 
 using K = ControlKind;
+using C = EditorCommand;
+
+constexpr std::string_view command(EditorCommand role) {
+    return editorCommandName(role);
+}
 
 // Captions made up from the catalogue ("--------------------------------- Action", bold channel names) need storage
 // that lives as long as the tables pointing at them; a handful of short strings, kept for the program's life.
@@ -35,18 +40,18 @@ constexpr ControlSpec kTSForm5Separator[] = {
 // The screen-image box and its three buttons in one row, the separator under them, and the "Saving:" line.
 constexpr ControlSpec kOneTileCheapTop[] = {
     {K::PictureBox,     "Picture2", "",              3480,  480,  285,  285},
-    {K::CommandButton,  "Command1", "Open Image",    3840,  480, 1695,  375},
-    {K::CommandButton,  "Command2", "Change Screen", 5640,  480, 1695,  375},
-    {K::CommandButton,  "Command6", "Clear Screen",  7440,  480, 1695,  375},
+    {K::CommandButton,  command(C::OpenImage), "Open Image",    3840,  480, 1695,  375},
+    {K::CommandButton,  command(C::ChangeScreen), "Change Screen", 5640,  480, 1695,  375},
+    {K::CommandButton,  command(C::ClearScreen), "Clear Screen",  7440,  480, 1695,  375},
     {K::HorizontalLine, "",         "",              3360,  960, 6000,    0},
     {K::Label,          "",         "Saving:",       3480, 1080,  735,  255},
     {K::Label,          "",         "In order to save, follow these simple steps!", 4080, 1080, 4815, 255},
 };
 constexpr ControlSpec kOneTileModerateTop[] = {
     {K::PictureBox,     "Picture2", "",              3480,  360,  720,  675},
-    {K::CommandButton,  "Command1", "Open Image",    4320,  360, 1455,  375},
-    {K::CommandButton,  "Command2", "Change Screen", 6000,  360, 1455,  375},
-    {K::CommandButton,  "Command6", "Clear Screen",  7680,  360, 1455,  375},
+    {K::CommandButton,  command(C::OpenImage), "Open Image",    4320,  360, 1455,  375},
+    {K::CommandButton,  command(C::ChangeScreen), "Change Screen", 6000,  360, 1455,  375},
+    {K::CommandButton,  command(C::ClearScreen), "Clear Screen",  7680,  360, 1455,  375},
     {K::HorizontalLine, "",         "",              3360, 1080, 6000,    0},
     {K::Label,          "",         "Saving:",       3480, 1200,  735,  255},
     {K::Label,          "",         "In order to save, follow these simple steps!", 4080, 1200, 4815, 255},
@@ -64,10 +69,10 @@ constexpr ControlSpec kOneTileSuperstarStep2[] = {
     {K::Label,          "",         "Whatever you picked, find the proper folder when you hit \"Save\"", 3840, 3000, 5295, 255},
 };
 constexpr ControlSpec kOneTileBottom[] = {
-    {K::CommandButton,  "Command3", "Save TV",       3480, 5280, 5655,  375},
+    {K::CommandButton,  command(C::SaveTv), "Save TV",       3480, 5280, 5655,  375},
     {K::HorizontalLine, "",         "",              3360, 5760, 6000,    0},
-    {K::CommandButton,  "Command5", "Cancel",        3480, 5880, 2775,  375},
-    {K::CommandButton,  "Command4", "OK",            6360, 5880, 2775,  375},
+    {K::CommandButton,  command(C::Cancel), "Cancel",        3480, 5880, 2775,  375},
+    {K::CommandButton,  command(C::Ok), "OK",            6360, 5880, 2775,  375},
 };
 
 // ---- The base-game Expensive editor, TS_Form3 ----
@@ -79,9 +84,9 @@ constexpr ControlSpec kTSForm3Top[] = {
     {K::PictureBox,     "Picture3", "",              3120,  520, 2100, 5820},
     {K::VerticalLine,   "",         "",              5280,    0,    0, 6600},
     {K::PictureBox,     "Picture2", "",              5400,  360, 1485, 1035},
-    {K::CommandButton,  "Command1", "Open Image",    6960,  360, 2175,  375},
-    {K::CommandButton,  "Command2", "Change Screen", 6960,  720, 2175,  375},
-    {K::CommandButton,  "Command6", "Clear Screen",  6960, 1080, 2175,  375},
+    {K::CommandButton,  command(C::OpenImage), "Open Image",    6960,  360, 2175,  375},
+    {K::CommandButton,  command(C::ChangeScreen), "Change Screen", 6960,  720, 2175,  375},
+    {K::CommandButton,  command(C::ClearScreen), "Clear Screen",  6960, 1080, 2175,  375},
     {K::HorizontalLine, "",         "",              5280, 1560, 4080,    0},
     {K::Label,          "",         "Saving:",       5400, 1680,  735,  255},
     {K::Label,          "",         "In order to save, follow these simple steps!", 6000, 1680, 3015, 255},
@@ -97,10 +102,10 @@ constexpr ControlSpec kTSForm3Middle[] = {
     {K::Frame,          "Frame4",   "Right Side of TV:", 7320, 3960, 1815, 1335},
 };
 constexpr ControlSpec kTSForm3Bottom[] = {
-    {K::CommandButton,  "Command3", "Save TV",       5400, 5400, 3735,  375},
+    {K::CommandButton,  command(C::SaveTv), "Save TV",       5400, 5400, 3735,  375},
     {K::HorizontalLine, "",         "",              5280, 5880, 4080,    0},
-    {K::CommandButton,  "Command5", "Cancel",        5400, 6000, 1815,  255},
-    {K::CommandButton,  "Command4", "OK",            7320, 6000, 1815,  255},
+    {K::CommandButton,  command(C::Cancel), "Cancel",        5400, 6000, 1815,  255},
+    {K::CommandButton,  command(C::Ok), "OK",            7320, 6000, 1815,  255},
 };
 
 // ---- The large Superstar two-tile editors, SS_Form3 (Expensive) and SS_Form6 (Wall Mount) ----
@@ -115,15 +120,15 @@ constexpr ControlSpec kSSTwoTileCanvases[] = {
 };
 constexpr ControlSpec kSSForm3ScreenBox[] = {
     {K::PictureBox,     "Picture2", "",              960, 6600, 1485, 1035},
-    {K::CommandButton,  "Command1", "Open Image",    2520, 6600, 2655,  255},
-    {K::CommandButton,  "Command2", "Change Screen", 2520, 6960, 2655,  255},
-    {K::CommandButton,  "Command6", "Clear Screen",  2520, 7320, 2655,  255},
+    {K::CommandButton,  command(C::OpenImage), "Open Image",    2520, 6600, 2655,  255},
+    {K::CommandButton,  command(C::ChangeScreen), "Change Screen", 2520, 6960, 2655,  255},
+    {K::CommandButton,  command(C::ClearScreen), "Clear Screen",  2520, 7320, 2655,  255},
 };
 constexpr ControlSpec kSSForm6ScreenBox[] = {
     {K::PictureBox,     "Picture2", "",              960, 6600, 1545, 1080},
-    {K::CommandButton,  "Command1", "Open Image",    2640, 6600, 2535,  255},
-    {K::CommandButton,  "Command2", "Change Screen", 2640, 6960, 2535,  255},
-    {K::CommandButton,  "Command6", "Clear Screen",  2640, 7320, 2535,  255},
+    {K::CommandButton,  command(C::OpenImage), "Open Image",    2640, 6600, 2535,  255},
+    {K::CommandButton,  command(C::ChangeScreen), "Change Screen", 2640, 6960, 2535,  255},
+    {K::CommandButton,  command(C::ClearScreen), "Clear Screen",  2640, 7320, 2535,  255},
 };
 constexpr ControlSpec kSSTwoTileSaving[] = {
     {K::Label,          "",         "Saving:",       5400,  360,  735,  255},
@@ -140,10 +145,31 @@ constexpr ControlSpec kSSTwoTileMiddle[] = {
     {K::Frame,          "Frame4",   "Right Side of TV:", 5400, 4680, 4695, 2200},
 };
 constexpr ControlSpec kSSTwoTileBottom[] = {
-    {K::CommandButton,  "Command3", "Save TV",       5400, 6960, 4695,  255},
+    {K::CommandButton,  command(C::SaveTv), "Save TV",       5400, 6960, 4695,  255},
     {K::HorizontalLine, "",         "",              5280, 7320, 5040,    0},
-    {K::CommandButton,  "Command5", "Cancel",        5400, 7440, 2295,  255},
-    {K::CommandButton,  "Command4", "OK",            7800, 7440, 2295,  255},
+    {K::CommandButton,  command(C::Cancel), "Cancel",        5400, 7440, 2295,  255},
+    {K::CommandButton,  command(C::Ok), "OK",            7800, 7440, 2295,  255},
+};
+
+// ---- The export folder and the preview: their own buttons on the light-grey screen, where each layout has room
+// (beside the channel options of the one-tile editors, above the canvases between their captions on the two-tile
+// ones). ----
+
+constexpr ControlSpec kOneTileBaseExtras[] = {
+    {K::CommandButton,  command(C::ExportFolder), "Export Folder\u2026", 5640, 1920, 3495, 375},
+    {K::CommandButton,  command(C::Preview),      "Preview\u2026",       5640, 2400, 3495, 375},
+};
+constexpr ControlSpec kOneTileSuperstarExtras[] = {
+    {K::CommandButton,  command(C::ExportFolder), "Export Folder\u2026", 6840, 1830, 2295, 375},
+    {K::CommandButton,  command(C::Preview),      "Preview\u2026",       6840, 2340, 2295, 375},
+};
+constexpr ControlSpec kTSForm3Extras[] = {
+    {K::CommandButton,  command(C::ExportFolder), "Folder\u2026",        2310,  240,  795, 255},
+    {K::CommandButton,  command(C::Preview),      "Preview",             4470,  240,  780, 255},
+};
+constexpr ControlSpec kSSTwoTileExtras[] = {
+    {K::CommandButton,  command(C::ExportFolder), "Folder\u2026",        2310,  330,  795, 255},
+    {K::CommandButton,  command(C::Preview),      "Preview",             4470,  330,  780, 255},
 };
 
 // ---- Channel options: where each tile's options stand. Channel k (Action = 0) stands in row k % 4 of column
@@ -247,6 +273,7 @@ std::vector<ControlSpec> oneTileLayout(const EditorConfig& config) {
     append(out, superstar ? std::span<const ControlSpec>(kOneTileSuperstarStep2) : kOneTileBaseStep2);
     appendOneTileNotes(out, config, superstar ? kOneTileSuperstarNotes : moderate ? kTSForm5Notes : kTSForm4Notes);
     append(out, kOneTileBottom);
+    append(out, superstar ? std::span<const ControlSpec>(kOneTileSuperstarExtras) : kOneTileBaseExtras);
     return out;
 }
 
@@ -259,6 +286,7 @@ std::vector<ControlSpec> tsForm3Layout(const EditorConfig& config) {
     appendFramedNotes(out, config, TileSide::Left, "Frame3", kTSForm3Notes);
     appendFramedNotes(out, config, TileSide::Right, "Frame4", kTSForm3Notes);
     append(out, kTSForm3Bottom);
+    append(out, kTSForm3Extras);
     return out;
 }
 
@@ -274,6 +302,7 @@ std::vector<ControlSpec> ssTwoTileLayout(const EditorConfig& config) {
     appendFramedNotes(out, config, TileSide::Left, "Frame3", kSSTwoTileNotes);
     appendFramedNotes(out, config, TileSide::Right, "Frame4", kSSTwoTileNotes);
     append(out, kSSTwoTileBottom);
+    append(out, kSSTwoTileExtras);
     return out;
 }
 

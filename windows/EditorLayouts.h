@@ -3,11 +3,42 @@
 #include "FormBuilder.h"
 #include "FormWindow.h"
 
+#include <string_view>
 #include <vector>
 
 namespace tellura {
 
 struct EditorConfig;
+
+/// What each push button of a screen editor does. The layout tables name the buttons through editorCommandName, and
+/// the editor finds them the same way, so a button's name is written in one place.
+enum class EditorCommand { OpenImage, ChangeScreen, ClearScreen, SaveTv, Ok, Cancel, ExportFolder, Preview };
+
+constexpr std::string_view editorCommandName(EditorCommand command) {
+    switch (command) {
+    case EditorCommand::OpenImage:
+        return "Command1";
+    case EditorCommand::ChangeScreen:
+        return "Command2";
+    case EditorCommand::SaveTv:
+        return "Command3";
+    case EditorCommand::Ok:
+        return "Command4";
+    case EditorCommand::Cancel:
+        return "Command5";
+    case EditorCommand::ClearScreen:
+        return "Command6";
+    case EditorCommand::ExportFolder:
+        return "ExportFolder";
+    case EditorCommand::Preview:
+        return "Preview";
+    }
+    return {};
+}
+
+inline constexpr EditorCommand kEditorCommands[] = {
+    EditorCommand::OpenImage, EditorCommand::ChangeScreen, EditorCommand::ClearScreen,  EditorCommand::SaveTv,
+    EditorCommand::Ok,        EditorCommand::Cancel,       EditorCommand::ExportFolder, EditorCommand::Preview};
 
 /// The controls of a screen editor window, in twips, in the order they are built (frames before the controls drawn
 /// over them). One of four arrangements: one-tile (Cheap or Moderate, base game or Superstar), the base-game

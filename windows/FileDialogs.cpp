@@ -19,6 +19,10 @@ bool CommonDialog::ShowSave() {
     return show(Mode::Save);
 }
 
+bool CommonDialog::ShowFolder() {
+    return show(Mode::Folder);
+}
+
 bool CommonDialog::show(Mode mode) {
     const std::optional<Choice> chosen = ask(mode);
     if (!chosen) {
@@ -89,15 +93,19 @@ protected:
             dialog.setAcceptMode(QFileDialog::AcceptSave);
             dialog.setFileMode(QFileDialog::AnyFile);
             dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        } else if (mode == Mode::Folder) {
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::Directory);
+            dialog.setOption(QFileDialog::ShowDirsOnly);
         } else {
             dialog.setAcceptMode(QFileDialog::AcceptOpen);
             dialog.setFileMode(QFileDialog::ExistingFile);
         }
         const QStringList filters = nameFiltersFromFileTypes(fileTypes);
-        if (!filters.isEmpty())
+        if (!filters.isEmpty()) {
             dialog.setNameFilters(filters);
-        if (!filters.isEmpty())
             dialog.selectNameFilter(filters.value(fileType - 1, filters.first()));
+        }
         if (mode == Mode::Save)
             dialog.setDefaultSuffix(defaultExtension);
         dialog.setDirectory(m_lastFolder.isEmpty() || !QFileInfo(m_lastFolder).isDir() ? firstFolder() : m_lastFolder);
@@ -114,7 +122,7 @@ protected:
         const QStringList files = dialog.selectedFiles();
         if (files.isEmpty())
             return std::nullopt;
-        m_lastFolder = QFileInfo(files.first()).absolutePath();
+        m_lastFolder = mode == Mode::Folder ? files.first() : QFileInfo(files.first()).absolutePath();
         const qsizetype type = filters.indexOf(dialog.selectedNameFilter());
         return Choice{QDir::toNativeSeparators(files.first()), type < 0 ? 1 : int(type) + 1};
     }

@@ -35,12 +35,14 @@ public:
     /// Both return whether the user chose a file.
     bool ShowOpen();
     bool ShowSave();
+    /// Asks for a folder instead of a file; `path` becomes the folder's full path. Returns whether one was chosen.
+    bool ShowFolder();
 
     /// The dialog's name in its window (`CommonDialog1`, `CommonDialog2`, …); a real dialog uses it as object name.
     const QString& name() const { return m_name; }
 
 protected:
-    enum class Mode { Open, Save };
+    enum class Mode { Open, Save, Folder };
     struct Choice {
         QString path;     ///< the full path chosen
         int fileType = 1; ///< the file type chosen, counted from 1

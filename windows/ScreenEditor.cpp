@@ -2,20 +2,27 @@
 
 #include "Composition.h"
 #include "EditorLayouts.h"
+#include "ExportFolder.h"
 #include "FormBuilder.h"
 #include "Messages.h"
 #include "PictureBox.h"
 #include "PictureFiles.h"
+#include "Preview.h"
+#include "PreviewWindow.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolTip>
 #include <QUrl>
 
 namespace tellura {
@@ -30,7 +37,7 @@ QImage resourcePicture(std::string_view resource) {
     return picture;
 }
 
-// The first local file among dropped or copied URLs, or among the lines of a text naming files.
+// The first local file or folder among dropped or copied URLs, or among the lines of a text naming files.
 QString firstLocalFile(const QMimeData& data) {
     if (data.hasUrls()) {
         for (const QUrl& url : data.urls()) {
@@ -54,40 +61,78 @@ const QString kSpriteTip = QStringLiteral(
     "Sprite\u2026\u201d\n"
     "(a 136 \u00d7 384 bitmap), or drop that bitmap here. \u201cUse Built-in Sprite\u201d goes back to ours.");
 
+const QString kExportFolderTip =
+    QStringLiteral("The folder you exported the television to with The Sims Transmogrifier (you can also drop it on "
+                   "this window).\nTellura! then finds every sprite of this television in it, shows it, and \u201cSave "
+                   "TV\u201d saves straight into it, keeping each original under tellura-originals.");
+
+// Where a found file is, as the notes say it: its folder relative to the export folder, or "top".
+QString placeOf(const QString& root, const QString& path) {
+    const QString folder = QDir(root).relativeFilePath(QFileInfo(path).absolutePath());
+    return folder == QLatin1String(".") ? QStringLiteral("top") : QDir::toNativeSeparators(folder);
+}
+
 } // namespace
 
 ScreenEditor::ScreenEditor(const EditorConfig& config, const FileDialogProvider& dialogs)
     : FormWindow(toQString(config.windowName), editorFormSize(config))
     , m_config(config)
-    , m_picture2(resourcePicture(config.screenImageResource)) {
+    , m_screenImage(resourcePicture(config.screenImageResource)) {
     const std::vector<ControlSpec> layout = editorLayout(config);
     buildForm(this, layout);
 
     // The screen-image box is addressed in its own scale, covering the whole box whatever its pixel size.
-    m_picture2.setUserScale(m_picture2.width() * kTwipsPerPixel, m_picture2.height() * kTwipsPerPixel);
+    m_screenImage.setUserScale(m_screenImage.width() * kTwipsPerPixel, m_screenImage.height() * kTwipsPerPixel);
     m_screenBox = findChild<PictureBox*>(QStringLiteral("Picture2"));
     m_screenBox->setBackgroundColour(kScreenBoxBackground);
 
     for (const TileConfig& tileConfig : config.tiles) {
-        PictureSurface& surface = tileConfig.side == TileSide::Right ? m_picture3 : m_picture1;
-        surface = PictureSurface(resourcePicture(tileConfig.templateResource));
-        m_tiles.push_back({&tileConfig, &surface, findChild<PictureBox*>(toQString(tileConfig.canvasName))});
+        PictureSurface& surface = tileConfig.side == TileSide::Right ? m_rightCanvas : m_leftCanvas;
+        const QImage sprite = resourcePicture(tileConfig.templateResource);
+        surface = PictureSurface(sprite);
+        m_tiles.push_back(
+            {&tileConfig, &surface, findChild<PictureBox*>(toQString(tileConfig.canvasName)), nullptr, sprite});
     }
     for (Tile& each : m_tiles)
         setUpCanvas(each);
 
-    for (const SaveTarget& row : config.saveTable)
-        m_options.push_back({&row, findChild<QRadioButton*>(toQString(row.optionName))});
+    // Each row's note is the anonymous label showing its sprite note; rows never share one.
+    QList<QLabel*> labels = findChildren<QLabel*>();
+    for (const SaveTarget& row : config.saveTable) {
+        QLabel* note = nullptr;
+        for (QLabel*& label : labels) {
+            if (label && label->objectName().isEmpty() && label->text() == toQString(row.spriteNote)) {
+                note = std::exchange(label, nullptr);
+                break;
+            }
+        }
+        auto* option = findChild<QRadioButton*>(toQString(row.optionName));
+        connect(option, &QRadioButton::toggled, this, [this](bool checked) {
+            if (checked)
+                showSelectedChannel();
+        });
+        m_options.push_back({&row, option, note});
+    }
+    m_found.resize(m_options.size());
+    m_saved.resize(m_options.size());
 
-    const auto connectButton = [this](const char* name, void (ScreenEditor::*handler)()) {
-        connect(findChild<QPushButton*>(QLatin1String(name)), &QPushButton::clicked, this, handler);
+    const auto connectButton = [this](EditorCommand command, void (ScreenEditor::*handler)()) {
+        connect(button(command), &QPushButton::clicked, this, handler);
     };
-    connectButton("Command1", &ScreenEditor::openImage);
-    connectButton("Command2", &ScreenEditor::changeScreen);
-    connectButton("Command6", &ScreenEditor::clearScreen);
-    connectButton("Command3", &ScreenEditor::saveTv);
-    connectButton("Command4", &FormWindow::Unload); // "OK"
-    connectButton("Command5", &FormWindow::Unload); // "Cancel"
+    connectButton(EditorCommand::OpenImage, &ScreenEditor::openImage);
+    connectButton(EditorCommand::ChangeScreen, &ScreenEditor::pasteScreen);
+    connectButton(EditorCommand::ClearScreen, &ScreenEditor::clearScreen);
+    connectButton(EditorCommand::SaveTv, &ScreenEditor::saveTv);
+    connectButton(EditorCommand::Ok, &FormWindow::Unload);
+    connectButton(EditorCommand::Cancel, &FormWindow::Unload);
+    connectButton(EditorCommand::Preview, &ScreenEditor::showPreview);
+    connect(button(EditorCommand::ExportFolder), &QPushButton::clicked, this, [this] {
+        // Once a folder is attached the button carries a menu instead (change or detach).
+        if (m_exportFolder.isEmpty())
+            chooseExportFolder();
+    });
+    button(EditorCommand::Preview)
+        ->setToolTip(QStringLiteral("The television as the game will draw it, in the three zooms."));
 
     auto* paste = new QAction(this);
     paste->setObjectName(QStringLiteral("Paste"));
@@ -100,11 +145,17 @@ ScreenEditor::ScreenEditor(const EditorConfig& config, const FileDialogProvider&
     m_openDialog = dialogs(this, QStringLiteral("CommonDialog2"));
     m_saveDialog = dialogs(this, QStringLiteral("CommonDialog1"));
     m_spriteDialog = dialogs(this, QStringLiteral("CommonDialog3"));
+    m_folderDialog = dialogs(this, QStringLiteral("CommonDialog4"));
 
+    updateExportFolderControls();
     refresh();
 }
 
 ScreenEditor::~ScreenEditor() = default;
+
+QPushButton* ScreenEditor::button(EditorCommand command) const {
+    return findChild<QPushButton*>(toQString(editorCommandName(command)));
+}
 
 void ScreenEditor::setUpCanvas(Tile& tile) {
     const TileSide side = tile.config->side;
@@ -128,8 +179,8 @@ void ScreenEditor::Load() {
 
 const PictureSurface* ScreenEditor::canvas(TileSide side) const {
     if (side == TileSide::Right)
-        return m_config.isTwoTile() ? &m_picture3 : nullptr;
-    return &m_picture1;
+        return m_config.isTwoTile() ? &m_rightCanvas : nullptr;
+    return &m_leftCanvas;
 }
 
 ScreenEditor::Tile* ScreenEditor::tile(TileSide side) {
@@ -141,9 +192,20 @@ ScreenEditor::Tile* ScreenEditor::tile(TileSide side) {
 }
 
 void ScreenEditor::refresh() {
-    m_screenBox->setImage(m_picture2.Image());
+    m_screenBox->setImage(m_screenImage.Image());
     for (const Tile& each : m_tiles)
         each.box->setImage(each.surface->Image());
+    if (m_preview)
+        m_preview->setPicture(previewImage());
+}
+
+std::optional<QImage> ScreenEditor::loadOrTell(const QString& path, QSize coverAtLeast) {
+    try {
+        return LoadPicture(path, coverAtLeast);
+    } catch (const PictureError& error) {
+        tellUser(this, error.message());
+        return std::nullopt;
+    }
 }
 
 void ScreenEditor::openImage() {
@@ -155,54 +217,143 @@ void ScreenEditor::openImage() {
 }
 
 bool ScreenEditor::openPicture(const QString& path) {
-    QImage picture;
-    try {
-        picture = LoadPicture(path, m_config.screenSize);
-    } catch (const PictureError& error) {
-        tellUser(this, error.message());
+    const std::optional<QImage> picture = loadOrTell(path, m_config.screenSize);
+    if (!picture)
         return false;
-    }
-    paintIntoScreenBox(picture);
+    paintIntoScreenBox(*picture);
     return true;
 }
 
 void ScreenEditor::paintIntoScreenBox(const QImage& picture) {
-    m_picture2.PaintPicture(picture, 0, 0, m_picture2.ScaleWidth(), m_picture2.ScaleHeight());
+    m_screenImage.PaintPicture(picture, 0, 0, m_screenImage.ScaleWidth(), m_screenImage.ScaleHeight());
     refresh();
 }
 
-void ScreenEditor::changeScreen() {
-    tellura::changeScreen(m_config, m_picture2, m_picture1, m_config.isTwoTile() ? &m_picture3 : nullptr);
+void ScreenEditor::pasteScreen() {
+    changeScreen(m_config, m_screenImage, m_leftCanvas, m_config.isTwoTile() ? &m_rightCanvas : nullptr);
+    // Each paste covers exactly the pixels of the one before, so the last one is all a fresh sprite needs.
+    m_pasted = m_screenImage;
     refresh();
 }
 
 void ScreenEditor::clearScreen() {
     for (Tile& each : m_tiles)
         each.surface->Cls();
+    m_pasted.reset();
+    refresh();
+}
+
+const ScreenEditor::Option* ScreenEditor::selectedOption() const {
+    for (const Option& option : m_options) {
+        if (option.button->isChecked())
+            return &option;
+    }
+    return nullptr;
+}
+
+QImage ScreenEditor::composedOn(TileSide side, const QImage& sprite) const {
+    PictureSurface surface(sprite);
+    const TileConfig* tileConfig = m_config.tile(side);
+    if (m_pasted && tileConfig)
+        pasteOntoTile(*tileConfig, *m_pasted, surface);
+    return surface.Image();
+}
+
+void ScreenEditor::showSelectedChannel() {
+    const Option* selected = selectedOption();
+    for (Tile& each : m_tiles) {
+        QImage sprite = each.chosenSprite;
+        if (!m_exportFolder.isEmpty() && selected) {
+            const SaveTarget* row = m_config.saveTarget(selected->row->channel, each.config->side);
+            const QStringList none;
+            const QStringList& files = row ? m_found[std::size_t(row - m_config.saveTable.data())] : none;
+            if (!files.isEmpty()) {
+                try {
+                    sprite = loadExportedSprite(exportedTemplatePath(m_exportFolder, files.front()));
+                } catch (const PictureError& error) {
+                    tellUser(this, error.message());
+                }
+            }
+        }
+        each.surface->replaceBasePicture(sprite);
+        if (m_pasted)
+            pasteOntoTile(*each.config, *m_pasted, *each.surface);
+    }
     refresh();
 }
 
 void ScreenEditor::saveTv() {
-    // A cancelled dialog ends the step silently; a save that fails says why, and the file that was there stays.
-    for (const Option& option : m_options) {
-        if (!option.button->isChecked())
-            continue;
-        CommonDialog& dialog = *m_saveDialog;
-        dialog.path = toQString(option.row->defaultFileName);
-        // The 8-bit bitmap the object tool writes comes first; some tools prefer 24 bits.
-        dialog.fileTypes = QStringLiteral("BMP (*.bmp)|*.bmp|24-bit BMP (*.bmp)|*.bmp|");
-        dialog.fileType = 1;
-        dialog.defaultExtension = QStringLiteral("bmp");
-        if (!dialog.ShowSave())
-            return;
-        try {
-            const BitmapDepth depth = dialog.fileType == 2 ? BitmapDepth::Rgb24 : BitmapDepth::Indexed8;
-            const PictureSurface* surface = canvas(option.row->tile);
-            SavePicture(surface->Image(), dialog.path, depth, surface->basePicture());
-        } catch (const PictureError& error) {
-            tellUser(this, error.message());
-        }
+    const Option* selected = selectedOption();
+    if (!selected)
         return;
+    const auto index = std::size_t(selected - m_options.data());
+    if (!m_exportFolder.isEmpty() && !m_found[index].isEmpty()) {
+        saveIntoExportFolder(index);
+        return;
+    }
+    saveThroughDialog(*selected);
+}
+
+bool ScreenEditor::saveIntoExportFolder(std::size_t row) {
+    const TileSide side = m_options[row].row->tile;
+    std::vector<SpriteReplacement> replacements;
+    try {
+        // Every file is its own template: each gets the paste on its own pixels.
+        for (const QString& path : m_found[row]) {
+            const QImage spriteTemplate = loadExportedSprite(exportedTemplatePath(m_exportFolder, path));
+            replacements.push_back({path, composedOn(side, spriteTemplate), m_exportFolder, spriteTemplate});
+        }
+        replaceSpritesKeepingOriginals(replacements);
+    } catch (const PictureError& error) {
+        tellUser(this, error.message() + QStringLiteral(" Nothing was saved."));
+        return false;
+    }
+    QStringList written;
+    for (const SpriteReplacement& each : replacements)
+        written << QDir::toNativeSeparators(QDir(m_exportFolder).relativeFilePath(each.path));
+    m_lastReport =
+        written.size() == 1
+            ? QStringLiteral("Saved %1 in the export folder.").arg(written.front())
+            : QStringLiteral("Saved %1 files in the export folder: %2.").arg(written.size()).arg(written.join(", "));
+    m_saved[row] = true;
+    updateExportFolderControls();
+    QPushButton* save = button(EditorCommand::SaveTv);
+    QToolTip::showText(save->mapToGlobal(QPoint(0, save->height())), m_lastReport, save, {}, 6000);
+    return true;
+}
+
+void ScreenEditor::saveThroughDialog(const Option& option) {
+    // A cancelled dialog ends the step silently; a save that fails says why, and the file that was there stays.
+    CommonDialog& dialog = *m_saveDialog;
+    dialog.path = toQString(option.row->defaultFileName);
+    // The 8-bit bitmap the object tool writes comes first; some tools prefer 24 bits.
+    dialog.fileTypes = QStringLiteral("BMP (*.bmp)|*.bmp|24-bit BMP (*.bmp)|*.bmp|");
+    dialog.fileType = 1;
+    dialog.defaultExtension = QStringLiteral("bmp");
+    if (!dialog.ShowSave())
+        return;
+    const BitmapDepth depth = dialog.fileType == 2 ? BitmapDepth::Rgb24 : BitmapDepth::Indexed8;
+    const PictureSurface* surface = canvas(option.row->tile);
+    const QImage sprite = surface->Image();
+    const QString path = dialog.path;
+    try {
+        // An exported sprite that is being replaced is kept, once, in tellura-originals beside it.
+        bool exportedSprite = false;
+        if (QFileInfo(path).isFile()) {
+            try {
+                loadExportedSprite(path);
+                exportedSprite = true;
+            } catch (const PictureError&) {
+            }
+        }
+        if (exportedSprite) {
+            const SpriteReplacement replacement{path, sprite, QFileInfo(path).absolutePath(), surface->basePicture()};
+            replaceSpritesKeepingOriginals(std::span(&replacement, 1), depth);
+        } else {
+            SavePicture(sprite, path, depth, surface->basePicture());
+        }
+    } catch (const PictureError& error) {
+        tellUser(this, error.message());
     }
 }
 
@@ -218,7 +369,7 @@ bool ScreenEditor::pasteFromClipboard() {
         }
     }
     const QString path = firstLocalFile(*clipboard);
-    if (path.isEmpty()) {
+    if (path.isEmpty() || QFileInfo(path).isDir()) {
         QApplication::beep();
         return false;
     }
@@ -240,20 +391,18 @@ bool ScreenEditor::dropFiles(const QMimeData& dropped, QPoint position) {
     const QString path = firstLocalFile(dropped);
     if (path.isEmpty())
         return false;
+    if (QFileInfo(path).isDir())
+        return attachExportFolder(path);
     if (!target)
         return openPicture(path);
 
-    QImage picture;
-    try {
-        picture = LoadPicture(path);
-    } catch (const PictureError& error) {
-        tellUser(this, error.message());
+    const std::optional<QImage> picture = loadOrTell(path);
+    if (!picture)
         return false;
-    }
     // A sprite is exactly the size of a canvas; any other picture dropped on a canvas is meant for its screen.
-    if (picture.size() == kSpriteSize)
-        return setSprite(*target, picture, path);
-    paintIntoScreenBox(picture);
+    if (picture->size() == kSpriteSize)
+        return setSprite(*target, *picture, path);
+    paintIntoScreenBox(*picture);
     return true;
 }
 
@@ -272,14 +421,8 @@ bool ScreenEditor::useExportedSprite(TileSide side, const QString& path) {
     Tile* target = tile(side);
     if (!target)
         return false;
-    QImage picture;
-    try {
-        picture = LoadPicture(path);
-    } catch (const PictureError& error) {
-        tellUser(this, error.message());
-        return false;
-    }
-    return setSprite(*target, picture, path);
+    const std::optional<QImage> picture = loadOrTell(path);
+    return picture && setSprite(*target, *picture, path);
 }
 
 bool ScreenEditor::setSprite(Tile& target, const QImage& picture, const QString& path) {
@@ -293,6 +436,7 @@ bool ScreenEditor::setSprite(Tile& target, const QImage& picture, const QString&
                            .arg(kSpriteSize.height()));
         return false;
     }
+    target.chosenSprite = picture;
     target.surface->replaceBasePicture(picture);
     target.builtIn->setEnabled(true);
     refresh();
@@ -311,9 +455,133 @@ void ScreenEditor::useBuiltInSprite(TileSide side) {
     Tile* target = tile(side);
     if (!target)
         return;
-    target->surface->replaceBasePicture(resourcePicture(target->config->templateResource));
+    target->chosenSprite = resourcePicture(target->config->templateResource);
+    target->surface->replaceBasePicture(target->chosenSprite);
     target->builtIn->setEnabled(false);
     refresh();
+}
+
+bool ScreenEditor::attachExportFolder(const QString& folder) {
+    const QFileInfo info(folder);
+    if (!info.isDir()) {
+        tellUser(this, QStringLiteral("Cannot use \u201c%1\u201d as the export folder: it is not a folder.")
+                           .arg(QDir::toNativeSeparators(folder)));
+        return false;
+    }
+    m_exportFolder = QDir::cleanPath(info.absoluteFilePath());
+    std::vector<QString> names;
+    for (const Option& option : m_options)
+        names.push_back(toQString(option.row->defaultFileName));
+    m_found = findExportedFiles(m_exportFolder, names);
+    m_saved.assign(m_options.size(), false);
+    updateExportFolderControls();
+    showSelectedChannel();
+    return true;
+}
+
+void ScreenEditor::chooseExportFolder() {
+    CommonDialog& dialog = *m_folderDialog;
+    dialog.path = m_exportFolder;
+    dialog.fileTypes.clear();
+    if (dialog.ShowFolder())
+        attachExportFolder(dialog.path);
+}
+
+void ScreenEditor::detachExportFolder() {
+    m_exportFolder.clear();
+    m_found.assign(m_options.size(), {});
+    m_saved.assign(m_options.size(), false);
+    updateExportFolderControls();
+    showSelectedChannel();
+}
+
+QStringList ScreenEditor::foundFiles(std::size_t row) const {
+    return row < m_found.size() ? m_found[row] : QStringList();
+}
+
+QString ScreenEditor::noteText(std::size_t row) const {
+    if (row >= m_options.size())
+        return {};
+    const Option& option = m_options[row];
+    if (m_exportFolder.isEmpty())
+        return toQString(option.row->spriteNote);
+    const QStringList& files = m_found[row];
+    QString text;
+    if (files.isEmpty()) {
+        text = QStringLiteral("none found");
+    } else {
+        QStringList places;
+        for (const QString& path : files)
+            places << placeOf(m_exportFolder, path);
+        text = files.size() == 1 ? QStringLiteral("1 file (%1)").arg(places.front())
+                                 : QStringLiteral("%1 files (%2)").arg(files.size()).arg(places.join(", "));
+    }
+    return m_saved[row] ? QStringLiteral("\u2713 saved: ") + text : text;
+}
+
+void ScreenEditor::updateExportFolderControls() {
+    QPushButton* folderButton = button(EditorCommand::ExportFolder);
+    const bool attached = !m_exportFolder.isEmpty();
+    if (!folderButton->property("detachedCaption").isValid())
+        folderButton->setProperty("detachedCaption", folderButton->text());
+
+    if (attached) {
+        const QString name = QFileInfo(m_exportFolder).fileName().isEmpty() ? QDir::toNativeSeparators(m_exportFolder)
+                                                                            : QFileInfo(m_exportFolder).fileName();
+        const QFontMetrics metrics(folderButton->font());
+        folderButton->setText(metrics.elidedText(name, Qt::ElideMiddle, folderButton->width() - 8));
+        folderButton->setToolTip(QStringLiteral("Export folder: %1").arg(QDir::toNativeSeparators(m_exportFolder)));
+        auto* menu = new QMenu(folderButton);
+        menu->setObjectName(QStringLiteral("ExportFolderMenu"));
+        QAction* shown = menu->addAction(QDir::toNativeSeparators(m_exportFolder));
+        shown->setEnabled(false);
+        menu->addSeparator();
+        connect(menu->addAction(QStringLiteral("Change Export Folder\u2026")), &QAction::triggered, this,
+                &ScreenEditor::chooseExportFolder);
+        connect(menu->addAction(QStringLiteral("Detach Export Folder")), &QAction::triggered, this,
+                &ScreenEditor::detachExportFolder);
+        if (QMenu* old = folderButton->menu())
+            old->deleteLater();
+        folderButton->setMenu(menu);
+    } else {
+        folderButton->setText(folderButton->property("detachedCaption").toString());
+        folderButton->setToolTip(kExportFolderTip);
+        if (QMenu* old = folderButton->menu()) {
+            folderButton->setMenu(nullptr);
+            old->deleteLater();
+        }
+    }
+
+    for (std::size_t i = 0; i < m_options.size(); ++i) {
+        QLabel* note = m_options[i].note;
+        if (!note)
+            continue;
+        const QString text = noteText(i);
+        note->setText(attached ? QFontMetrics(note->font()).elidedText(text, Qt::ElideRight, note->width()) : text);
+        QString tip = toQString(m_options[i].row->spriteNote).trimmed();
+        if (attached) {
+            tip += QLatin1Char('\n') + text;
+            for (const QString& path : m_found[i])
+                tip += QLatin1Char('\n') + QDir::toNativeSeparators(path);
+        }
+        note->setToolTip(attached ? tip : QString());
+    }
+}
+
+void ScreenEditor::showPreview() {
+    if (!m_preview)
+        m_preview = new PreviewWindow(this);
+    m_preview->setPicture(previewImage());
+    m_preview->show();
+    m_preview->raise();
+    m_preview->activateWindow();
+}
+
+QImage ScreenEditor::previewImage() const {
+    std::vector<TileSprite> tiles;
+    for (const Tile& each : m_tiles)
+        tiles.push_back({each.config->side, each.surface->Image(), each.surface->basePicture()});
+    return previewPicture(m_config, tiles);
 }
 
 } // namespace tellura

@@ -1,35 +1,46 @@
 #pragma once
 
 #include "Catalogue.h"
+#include "EditorLayouts.h"
 #include "FileDialogs.h"
 #include "FormWindow.h"
 #include "PictureSurface.h"
 
+#include <QPointer>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class QAction;
+class QLabel;
 class QMimeData;
+class QPushButton;
 class QRadioButton;
 
 namespace tellura {
 
 class PictureBox;
+class PreviewWindow;
 
 /// The screen editor: one window per television and edition (TS_Form3 … SS_Form6), configured by the catalogue's
-/// EditorConfig. The user opens a picture into the screen-image box `Picture2`, pastes it sheared onto the template
-/// canvas `Picture1` (and `Picture3` on two-tile televisions), clears and repeats, and saves the canvas of the
-/// selected channel and tile under the file name the object tool expects.
+/// EditorConfig. The user opens a picture into the screen-image box `Picture2`, pastes it sheared onto the left
+/// canvas `Picture1` (and the right canvas `Picture3` on two-tile televisions), clears and repeats, and saves the
+/// canvas of the selected channel and tile under the file name the object tool expects.
 ///
 /// Beyond the buttons: a picture file dropped on the window opens as "Open Image" would; Ctrl+V pastes a picture
-/// (or a picture file) from the clipboard into the screen-image box; and each template canvas can take the sprite
-/// that the object tool exported instead of the built-in one (context menu, or dropping a 136 x 384 bitmap on it).
+/// (or a picture file) from the clipboard into the screen-image box; and each canvas can take the sprite that the
+/// object tool exported instead of the built-in one (context menu, or dropping a 136 x 384 bitmap on it).
+///
+/// The export folder: with the folder the object tool exported to attached ("Export Folder…", or a folder dropped
+/// on the window), every file in its tree named as one of the save rows is found. The canvases show the found
+/// sprite of the selected channel, "Save TV" writes into every found file of the selected row without a dialog, and
+/// each file's original is kept once under `tellura-originals/`. "Preview…" shows the television as the game draws it.
 class ScreenEditor : public FormWindow {
     Q_OBJECT
 public:
-    /// `dialogs` makes the open dialog `CommonDialog2`, the save dialog `CommonDialog1` and the sprite dialog
-    /// `CommonDialog3`; tests give a scripted provider.
+    /// `dialogs` makes the open dialog `CommonDialog2`, the save dialog `CommonDialog1`, the sprite dialog
+    /// `CommonDialog3` and the export-folder dialog `CommonDialog4`; tests give a scripted provider.
     explicit ScreenEditor(const EditorConfig& config, const FileDialogProvider& dialogs = defaultFileDialogProvider());
     ~ScreenEditor() override;
 
@@ -37,18 +48,22 @@ public:
     void Load() override;
 
     const EditorConfig& config() const { return m_config; }
-    /// `Picture1` (TileSide::Left or Only) or `Picture3` (TileSide::Right; nullptr on one-tile televisions).
+    /// The left canvas `Picture1` (TileSide::Left or Only) or the right canvas `Picture3` (TileSide::Right; nullptr
+    /// on one-tile televisions).
     const PictureSurface* canvas(TileSide side) const;
-    /// `Picture2`.
-    const PictureSurface& screenImage() const { return m_picture2; }
+    /// The screen-image box `Picture2`.
+    const PictureSurface& screenImage() const { return m_screenImage; }
+    /// The push button of that role.
+    QPushButton* button(EditorCommand command) const;
 
     /// "Open Image" (`Command1`).
     void openImage();
     /// "Change Screen" (`Command2`): pastes the screen image onto every tile's canvas, the left one first.
-    void changeScreen();
+    void pasteScreen();
     /// "Clear Screen" (`Command6`): every canvas shows its sprite again; the screen-image box stays.
     void clearScreen();
-    /// "Save TV" (`Command3`): saves the canvas of the selected row under the name chosen in the save dialog.
+    /// "Save TV" (`Command3`): with an export folder attached, saves the canvas of the selected row into every file
+    /// found for it; otherwise under the name chosen in the save dialog.
     void saveTv();
 
     /// Decodes `path` and paints it into the screen-image box. A file that cannot be read leaves the box as it was
@@ -56,8 +71,8 @@ public:
     bool openPicture(const QString& path);
     /// Ctrl+V: paints the clipboard's picture, or the picture file it names, into the screen-image box.
     bool pasteFromClipboard();
-    /// Opens what was dropped at `position` (window coordinates): a 136 x 384 picture dropped on a template canvas
-    /// becomes that canvas's sprite, anything else opens into the screen-image box.
+    /// Opens what was dropped at `position` (window coordinates): a folder becomes the export folder, a 136 x 384
+    /// picture dropped on a canvas becomes that canvas's sprite, anything else opens into the screen-image box.
     bool dropFiles(const QMimeData& dropped, QPoint position);
 
     /// Makes the picture at `path` the sprite of that tile's canvas, so that "Change Screen", "Clear Screen" and
@@ -67,6 +82,27 @@ public:
     void chooseExportedSprite(TileSide side);
     /// Returns that tile's canvas to the sprite built into the program.
     void useBuiltInSprite(TileSide side);
+
+    /// Attaches the folder the object tool exported to and looks for this editor's files in its whole tree. A path
+    /// that is not a folder is refused with a message; returns whether the folder was attached.
+    bool attachExportFolder(const QString& folder);
+    /// "Export Folder…": asks for the folder with the folder dialog.
+    void chooseExportFolder();
+    /// Forgets the export folder: the canvases show the built-in or chosen sprites again.
+    void detachExportFolder();
+    /// The attached folder, or empty.
+    const QString& exportFolder() const { return m_exportFolder; }
+    /// The files found for save row `row` (index into the save table), in path order.
+    QStringList foundFiles(std::size_t row) const;
+    /// The text the note of save row `row` shows now.
+    QString noteText(std::size_t row) const;
+    /// What the last "Save TV" into the export folder wrote, in one line.
+    const QString& lastReport() const { return m_lastReport; }
+
+    /// "Preview…": the television as the game draws it, in a window of its own that follows the canvases.
+    void showPreview();
+    /// The picture the preview window shows.
+    QImage previewImage() const;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -78,28 +114,51 @@ private:
         PictureSurface* surface = nullptr;
         PictureBox* box = nullptr;
         QAction* builtIn = nullptr; ///< "Use Built-in Sprite", enabled while the user's own sprite is in use
+        QImage chosenSprite;        ///< the built-in sprite, or the one the user chose
     };
     struct Option {
         const SaveTarget* row;
         QRadioButton* button;
+        QLabel* note; ///< the label showing the row's sprite note
     };
 
     Tile* tile(TileSide side);
     void setUpCanvas(Tile& tile);
+    /// Decodes `path` (at least `coverAtLeast` big when valid), or tells the user why it cannot.
+    std::optional<QImage> loadOrTell(const QString& path, QSize coverAtLeast = {});
     void paintIntoScreenBox(const QImage& picture);
     bool setSprite(Tile& tile, const QImage& picture, const QString& path);
+    const Option* selectedOption() const;
+    /// The sprite each canvas shows for the selected channel: the found file when a folder is attached and has one,
+    /// the chosen sprite otherwise; what was pasted since "Clear Screen" is pasted on it again.
+    void showSelectedChannel();
+    /// The canvas of `side` drawn on `sprite`, with what was pasted since "Clear Screen".
+    QImage composedOn(TileSide side, const QImage& sprite) const;
+    bool saveIntoExportFolder(std::size_t row);
+    void saveThroughDialog(const Option& option);
+    void updateExportFolderControls();
     void refresh();
 
     const EditorConfig& m_config;
-    PictureSurface m_picture1;
-    PictureSurface m_picture2;
-    PictureSurface m_picture3;
+    PictureSurface m_leftCanvas;
+    PictureSurface m_screenImage;
+    PictureSurface m_rightCanvas;
     std::vector<Tile> m_tiles;
     PictureBox* m_screenBox = nullptr;
     std::vector<Option> m_options;
+    /// The screen-image box as it was at the last "Change Screen", until "Clear Screen".
+    std::optional<PictureSurface> m_pasted;
+
+    QString m_exportFolder;
+    std::vector<QStringList> m_found; ///< per save row
+    std::vector<bool> m_saved;        ///< per save row, since the folder was attached
+    QString m_lastReport;
+    QPointer<PreviewWindow> m_preview;
+
     std::unique_ptr<CommonDialog> m_openDialog;   ///< `CommonDialog2`
     std::unique_ptr<CommonDialog> m_saveDialog;   ///< `CommonDialog1`
     std::unique_ptr<CommonDialog> m_spriteDialog; ///< `CommonDialog3`
+    std::unique_ptr<CommonDialog> m_folderDialog; ///< `CommonDialog4`
 };
 
 } // namespace tellura

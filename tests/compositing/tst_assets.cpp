@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <algorithm>
 
 using namespace tellura;
 
@@ -90,7 +91,8 @@ private slots:
     void defaultScreensArePlain();
     void thumbnailsShowATelevisionOnGrey_data();
     void thumbnailsShowATelevisionOnGrey();
-    void iconHasTwoSixteenColourImages();
+    void iconImages_data();
+    void iconImages();
     void backgroundIsPlainGreyUnderControls_data();
     void backgroundIsPlainGreyUnderControls();
     void generatorRedrawsTheCommittedFiles();
@@ -301,47 +303,93 @@ void AssetsTest::thumbnailsShowATelevisionOnGrey() {
     QVERIFY2(drawn > thumbnail.width() * thumbnail.height() / 5, "the television fills too little of the thumbnail");
 }
 
-void AssetsTest::iconHasTwoSixteenColourImages() {
-    const QByteArray raw = rawAsset("tellura.ico");
-    QVERIFY(raw.size() > 6 + 2 * 16);
-    QCOMPARE(le16(raw, 2), quint16(1)); // an icon
-    QCOMPARE(le16(raw, 4), quint16(2)); // two images
-    QSet<int> sides;
-    for (int entry = 0; entry < 2; ++entry) {
-        const int header = 6 + 16 * entry;
-        const int side = quint8(raw[header]);
-        sides.insert(side);
-        QCOMPARE(quint8(raw[header + 1]), quint8(side));
-        QCOMPARE(quint8(raw[header + 2]), quint8(16)); // colours
-        QCOMPARE(le16(raw, header + 6), quint16(4));   // bits per pixel
-        const quint32 offset = le32(raw, header + 12);
-        QVERIFY(offset + 40 <= quint32(raw.size()));
-        QCOMPARE(le32(raw, int(offset) + 4), quint32(side));
-        QCOMPARE(le32(raw, int(offset) + 8), quint32(2 * side)); // colours and mask
-        QCOMPARE(le16(raw, int(offset) + 14), quint16(4));
-    }
-    QCOMPARE(sides, (QSet<int>{16, 32}));
+// One image of the .ico file: where its directory entry says it is.
+struct IconEntry {
+    int side = 0;
+    int bitsPerPixel = 0;
+    QByteArray data;
+};
 
-    QBuffer buffer;
-    buffer.setData(raw);
-    QImageReader reader(&buffer, "ico");
-    QCOMPARE(reader.imageCount(), 2);
-    for (int i = 0; i < 2; ++i) {
-        QVERIFY(reader.jumpToImage(i));
-        const QImage image = reader.read().convertToFormat(QImage::Format_ARGB32);
-        QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
+QList<IconEntry> iconEntries(const QByteArray& raw) {
+    QList<IconEntry> entries;
+    if (raw.size() < 6 || le16(raw, 0) != 0 || le16(raw, 2) != 1)
+        return entries;
+    for (int entry = 0; entry < le16(raw, 4) && 6 + 16 * (entry + 1) <= raw.size(); ++entry) {
+        const int header = 6 + 16 * entry;
+        const quint32 size = le32(raw, header + 8);
+        const quint32 offset = le32(raw, header + 12);
+        if (quint8(raw[header]) != quint8(raw[header + 1]) || offset + quint64(size) > quint64(raw.size()))
+            return {};
+        entries.append(
+            {quint8(raw[header]) == 0 ? 256 : quint8(raw[header]), le16(raw, header + 6), raw.mid(offset, size)});
+    }
+    return entries;
+}
+
+void AssetsTest::iconImages_data() {
+    QTest::addColumn<int>("side");
+    QTest::addColumn<int>("bitsPerPixel"); // in the .ico file; 0: not in it
+    QTest::addColumn<bool>("png");         // stored as a PNG inside the .ico
+    QTest::addColumn<bool>("inTheme");     // also drawn as a PNG for the desktop's icon theme
+
+    // Windows takes 16, 24, 32, 48 and 256 from the .ico; the desktop's icon theme takes the PNGs.
+    QTest::newRow("16, classic colours") << 16 << 4 << false << true;
+    QTest::newRow("24") << 24 << 32 << false << false;
+    QTest::newRow("32, classic colours") << 32 << 4 << false << true;
+    QTest::newRow("48") << 48 << 32 << false << true;
+    QTest::newRow("64, theme only") << 64 << 0 << false << true;
+    QTest::newRow("128, theme only") << 128 << 0 << false << true;
+    QTest::newRow("256 as PNG") << 256 << 32 << true << true;
+}
+
+void AssetsTest::iconImages() {
+    QFETCH(int, side);
+    QFETCH(int, bitsPerPixel);
+    QFETCH(bool, png);
+    QFETCH(bool, inTheme);
+
+    const QList<IconEntry> entries = iconEntries(rawAsset("tellura.ico"));
+    QCOMPARE(entries.size(), 5);
+    const auto entry = std::find_if(entries.begin(), entries.end(), [&](const IconEntry& e) { return e.side == side; });
+    QCOMPARE(entry != entries.end(), bitsPerPixel != 0);
+
+    const QByteArray themePng = rawAsset(QStringLiteral("icons/tellura-%1.png").arg(side));
+    QCOMPARE(themePng.startsWith("\x89PNG\r\n\x1a\n"), inTheme);
+    QList<QImage> images;
+    if (inTheme)
+        images << QImage::fromData(themePng, "PNG");
+    if (entry != entries.end()) {
+        QCOMPARE(entry->bitsPerPixel, bitsPerPixel);
+        QCOMPARE(entry->data.startsWith("\x89PNG"), png);
+        if (png)
+            QVERIFY2(entry->data == themePng, "the .ico and the icon theme carry different 256-pixel icons");
+        else
+            QCOMPARE(le32(entry->data, 8), quint32(2 * side)); // colours and mask
+        // What Windows shows, read back through Qt's own .ico reader.
+        QBuffer buffer;
+        buffer.setData(rawAsset("tellura.ico"));
+        QImageReader reader(&buffer, "ico");
+        QVERIFY(reader.jumpToImage(int(entry - entries.begin())));
+        images << reader.read();
+        QVERIFY2(!images.last().isNull(), qPrintable(reader.errorString()));
+    }
+    for (const QImage& read : images) {
+        const QImage image = read.convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(image.size(), QSize(side, side));
         QSet<QRgb> colours;
         int seeThrough = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
                 if (qAlpha(image.pixel(x, y)) == 0)
                     ++seeThrough;
                 else
                     colours.insert(image.pixel(x, y));
             }
-        QVERIFY(colours.size() <= 16);
+        if (bitsPerPixel == 4)
+            QVERIFY(colours.size() <= 16);
         QVERIFY2(colours.size() >= 6, "a television with a picture needs more than a few colours");
-        QVERIFY2(seeThrough > 0 && seeThrough < image.width() * image.height() / 2, "the mask does not shape the icon");
+        QVERIFY2(seeThrough > 0 && seeThrough < side * side / 2, "the icon is not shaped by its see-through parts");
+        QCOMPARE(qAlpha(image.pixel(side / 2, side / 2)), 255);
     }
 }
 
@@ -466,10 +514,13 @@ void AssetsTest::generatorRedrawsTheCommittedFiles() {
     while (it.hasNext())
         written << QDir(out.path()).relativeFilePath(it.next());
     written.sort();
+    // Every picture in assets/, whether built into the programs or installed beside them.
+    const QDir source(QStringLiteral(TELLURA_SOURCE_DIR "/assets"));
     QStringList committed;
-    QDirIterator assets(QStringLiteral(":/assets"), QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator assets(source.path(), QDir::Files, QDirIterator::Subdirectories);
     while (assets.hasNext())
-        committed << QDir(QStringLiteral(":/assets")).relativeFilePath(assets.next());
+        committed << source.relativeFilePath(assets.next());
+    committed.removeAll(QStringLiteral("CMakeLists.txt"));
     committed.sort();
     QCOMPARE(written, committed);
 

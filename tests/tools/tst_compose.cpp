@@ -1,6 +1,7 @@
 #include "Catalogue.h"
 #include "Composer.h"
 #include "PictureFiles.h"
+#include "Preview.h"
 
 #include <QDir>
 #include <QFile>
@@ -178,6 +179,9 @@ private slots:
     void unreadableInput();
     void unwritableOutput_data();
     void unwritableOutput();
+    void exportDir_data();
+    void exportDir();
+    void previewOnly();
     void listsEveryRow();
     void help_data();
     void help();
@@ -361,6 +365,14 @@ void TestCompose::usageErrors_data() {
     QTest::newRow("two pictures") << (QStringList(cheap) << "a.png"
                                                          << "b.png")
                                   << "only one picture";
+    QTest::newRow("--export-dir with --output-dir") << (QStringList(cheap) << "--export-dir"
+                                                                           << ".")
+                                                    << "--export-dir cannot be combined";
+    QTest::newRow("--export-dir with --template") << (QStringList(cheap) << "--export-dir"
+                                                                         << "."
+                                                                         << "--template"
+                                                                         << "exported.bmp")
+                                                  << "--export-dir cannot be combined";
     QTest::newRow("--list with a television") << QStringList{"--list", "--television", "cheap"} << "--list takes no";
 }
 
@@ -473,6 +485,98 @@ void TestCompose::unwritableOutput() {
         QVERIFY(QFileInfo(m_out->filePath(name)).isDir());
     if (kind == "read-only" || kind == "size-limit")
         QCOMPARE(readAll(m_out->filePath(name)), QByteArray("earlier sprite"));
+}
+
+void TestCompose::exportDir_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said"); // on stderr
+    QTest::newRow("two files found") << "" << 0 << "";
+    QTest::newRow("none found") << "none" << 1 << "“News_large_front_p.bmp”";
+    QTest::newRow("wrong-size file") << "wrong size" << 1 << "NEWS_large_front_p.bmp";
+    QTest::newRow("read-only file") << "read-only" << 3 << "read-only";
+}
+
+void TestCompose::exportDir() {
+    QFETCH(QString, fault);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    // An export folder: the channel's sprite at the top (RLE8) and in a sub-folder in other letters (24-bit), and a
+    // sprite of another channel that must stay as it is.
+    const QString root = m_out->path();
+    QVERIFY(QDir(root).mkpath("zoom/deep"));
+    const QString top = root + "/News_large_front_p.bmp";
+    const QString nested = root + "/zoom/deep/NEWS_large_front_p.bmp";
+    const QString other = root + "/Sports_large_front_p.bmp";
+    const QByteArray topBytes = rle8Bitmap(kSpriteSize.width(), kSpriteSize.height());
+    QImage nestedSprite(kSpriteSize, QImage::Format_RGB32);
+    nestedSprite.fill(qRgb(90, 10, 10));
+    QByteArray nestedBytes = encodeBitmap(nestedSprite, BitmapDepth::Rgb24);
+    if (fault == "wrong size")
+        nestedBytes = rle8Bitmap(kSpriteSize.width(), 200);
+    if (fault != "none")
+        QVERIFY(writeAll(top, topBytes));
+    // With nothing to find, the nested file lacks its extension: a name that only starts like the sprite's.
+    QVERIFY(writeAll(nested.left(nested.size() - (fault == "none" ? 4 : 0)), nestedBytes));
+    QVERIFY(writeAll(other, topBytes));
+    if (fault == "read-only")
+        QVERIFY(QFile::setPermissions(nested, QFile::ReadOwner | QFile::ReadUser));
+    const QStringList before = entries(root);
+
+    const QStringList arguments{"--export-dir", root,        "--edition", "superstar", "--television",
+                                "cheap",        "--channel", "news",      m_picture};
+    const Run run = compose(arguments, m_fixtures.path());
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(readAll(other), topBytes);
+    if (exitCode != 0) {
+        QCOMPARE(run.out, QString());
+        QVERIFY2(run.err.startsWith("tellura-compose: ") && run.err.count('\n') == 1, qPrintable(run.err));
+        QVERIFY2(run.err.contains(said), qPrintable(run.err));
+        QCOMPARE(entries(root), before);
+        if (fault != "none")
+            QCOMPARE(readAll(top), topBytes);
+        return;
+    }
+
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.out, QDir::toNativeSeparators(top) + '\n' + QDir::toNativeSeparators(nested) + '\n');
+    // Each file has the picture on its own sprite.
+    const EditorConfig& config = *findEditorConfig(ExpansionMode::Superstar, TelevisionModel::Cheap);
+    const SaveTarget& row = *config.saveTarget(Channel::News, TileSide::Only);
+    const QString kept = root + "/tellura-originals/";
+    QCOMPARE(readAll(kept + "News_large_front_p.bmp"), topBytes);
+    QCOMPARE(readAll(kept + "zoom/deep/NEWS_large_front_p.bmp"), nestedBytes);
+    const QImage topOriginal = LoadPicture(kept + "News_large_front_p.bmp");
+    QCOMPARE(LoadPicture(top).convertToFormat(QImage::Format_RGB32),
+             composeSprite(config, row, m_picture, &topOriginal).convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(LoadPicture(nested).convertToFormat(QImage::Format_RGB32),
+             composeSprite(config, row, m_picture, &nestedSprite).convertToFormat(QImage::Format_RGB32));
+
+    // Once more with the switched-off screen: the files are made from the originals again, which stay as exported.
+    const Run again = compose(arguments.mid(0, arguments.size() - 1), m_fixtures.path());
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(readAll(kept + "News_large_front_p.bmp"), topBytes);
+    QCOMPARE(LoadPicture(top).convertToFormat(QImage::Format_RGB32),
+             composeSprite(config, row, QString(), &topOriginal).convertToFormat(QImage::Format_RGB32));
+}
+
+void TestCompose::previewOnly() {
+    const QString preview = m_out->filePath("preview.png");
+    const Run run = compose({"--edition", "superstar", "--television", "wall-mount", "--tile", "right", "--channel",
+                             "news", "--preview", preview, m_picture},
+                            m_out->path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QDir::toNativeSeparators(preview) + '\n');
+    QCOMPARE(entries(m_out->path()), QStringList{"preview.png"}); // a preview alone writes no sprite
+
+    // Both tiles of the channel, joined as the game draws them.
+    const EditorConfig& config = *findEditorConfig(ExpansionMode::Superstar, TelevisionModel::WallMount);
+    std::vector<TileSprite> tiles;
+    for (const TileConfig& tile : config.tiles) {
+        tiles.push_back({tile.side, composeSprite(config, *config.saveTarget(Channel::News, tile.side), m_picture),
+                         builtInPicture(tile.templateResource)});
+    }
+    QCOMPARE(QImage(preview).convertToFormat(QImage::Format_RGB32), previewPicture(config, tiles));
 }
 
 void TestCompose::listsEveryRow() {

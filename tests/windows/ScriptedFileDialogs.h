@@ -16,6 +16,7 @@ public:
     struct Call {
         QString dialogName;
         bool save = false;
+        bool folder = false;
         QString path; ///< the file name offered when the dialog was shown
         QString fileTypes;
         int fileType = 1; ///< the file type selected when the dialog was shown
@@ -57,7 +58,8 @@ private:
 
     protected:
         std::optional<Choice> ask(Mode mode) override {
-            m_state->calls.append({name(), mode == Mode::Save, path, fileTypes, fileType, defaultExtension});
+            m_state->calls.append(
+                {name(), mode == Mode::Save, mode == Mode::Folder, path, fileTypes, fileType, defaultExtension});
             if (m_state->answers.isEmpty())
                 return std::nullopt;
             const std::optional<Answer> answer = m_state->answers.takeFirst();

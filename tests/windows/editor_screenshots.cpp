@@ -1,11 +1,16 @@
 // Draws the screenshots of the seven screen editors for the documentation: each editor as the program shows it, with
-// a picture opened and pasted onto the television. Run it on a real display:
+// a picture opened and pasted onto the television; then the Superstar Cheap editor working in an export folder
+// (SS_Form4-export-folder.png) and the preview window of the Wall Mount television (Preview.png). Run it on a real
+// display:
 //   editor_screenshots <output folder>
 
 #include "Catalogue.h"
+#include "Composer.h"
 #include "Forms.h"
+#include "PictureFiles.h"
 #include "ScreenEditor.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFont>
@@ -64,16 +69,72 @@ int main(int argc, char* argv[]) {
         const QString name = toQString(config.windowName);
         auto* editor = qobject_cast<ScreenEditor*>(Forms::show(name));
         if (!editor || !QTest::qWaitForWindowExposed(editor) || !editor->openPicture(picture)) {
+            qWarning("could not show %s with the picture", qPrintable(name));
             ++failures;
             continue;
         }
-        editor->changeScreen();
+        editor->pasteScreen();
         QTest::qWait(200);
         const QString file = QDir(output).filePath(name + QStringLiteral(".png"));
-        if (!editor->grab().save(file))
+        if (!editor->grab().save(file)) {
+            qWarning("could not save %s", qPrintable(file));
             ++failures;
+        }
         editor->Unload();
         QTest::qWait(50);
+    }
+
+    // An export folder as the object tool might leave it: some sprites at the top, one channel in two places.
+    if (auto* editor = qobject_cast<ScreenEditor*>(Forms::show(QStringLiteral("SS_Form4")))) {
+        const QString folder = work.filePath(QStringLiteral("my-tv-export"));
+        const QImage sprite = builtInPicture(editor->config().tiles.front().templateResource);
+        QDir().mkpath(folder + QStringLiteral("/zoom1"));
+        for (const SaveTarget& row : editor->config().saveTable) {
+            if (row.channel == Channel::Action || row.channel == Channel::News || row.channel == Channel::Sports)
+                SavePicture(sprite, folder + QLatin1Char('/') + toQString(row.defaultFileName));
+            if (row.channel == Channel::News)
+                SavePicture(sprite, folder + QStringLiteral("/zoom1/") + toQString(row.defaultFileName).toUpper());
+        }
+        if (!QTest::qWaitForWindowExposed(editor)) {
+            qWarning("the Cheap editor with the export folder was not shown");
+            ++failures;
+        }
+        editor->attachExportFolder(folder);
+        editor->findChild<QAbstractButton*>(QStringLiteral("OptNews"))->click();
+        editor->openPicture(picture);
+        editor->pasteScreen();
+        editor->saveTv();
+        QTest::qWait(200);
+        if (!editor->grab().save(QDir(output).filePath(QStringLiteral("SS_Form4-export-folder.png")))) {
+            qWarning("could not save the export-folder screenshot");
+            ++failures;
+        }
+        editor->Unload();
+        QTest::qWait(50);
+    } else {
+        qWarning("the Cheap editor could not be opened");
+        ++failures;
+    }
+
+    if (auto* editor = qobject_cast<ScreenEditor*>(Forms::show(QStringLiteral("SS_Form6")))) {
+        if (!QTest::qWaitForWindowExposed(editor)) {
+            qWarning("the Wall Mount editor was not shown");
+            ++failures;
+        }
+        editor->openPicture(picture);
+        editor->pasteScreen();
+        editor->showPreview();
+        QWidget* preview = editor->findChild<QWidget*>(QStringLiteral("PreviewWindow"));
+        QTest::qWait(200);
+        if (!preview || !preview->grab().save(QDir(output).filePath(QStringLiteral("Preview.png")))) {
+            qWarning("could not save the preview screenshot");
+            ++failures;
+        }
+        editor->Unload();
+        QTest::qWait(50);
+    } else {
+        qWarning("the Wall Mount editor could not be opened");
+        ++failures;
     }
     return failures == 0 ? 0 : 1;
 }

@@ -1,9 +1,11 @@
 // The seven screen editors: their controls, and what "Open Image", "Change Screen", "Clear Screen", "Save TV", "OK"
 // and "Cancel" do; dropping, pasting, and painting on the user's own exported sprite.
 
+#include "TestSprites.h"
 #include "WindowChecks.h"
 
 #include "Catalogue.h"
+#include "Composition.h"
 #include "Messages.h"
 #include "PictureBox.h"
 #include "PictureFiles.h"
@@ -50,72 +52,6 @@ QImage halves(QSize size, QColor left, QColor right) {
 
 QImage asRgb32(const QImage& picture) {
     return picture.convertToFormat(QImage::Format_RGB32);
-}
-
-// An 8-bit, RLE-compressed, bottom-up bitmap, as the object tool exports its sprites. Palette entry 0 is the
-// see-through yellow.
-QByteArray rle8Bitmap(const QImage& indexed) {
-    QByteArray pixels;
-    for (int y = indexed.height() - 1; y >= 0; --y) {
-        const uchar* row = indexed.constScanLine(y);
-        for (int x = 0; x < indexed.width();) {
-            int run = 1;
-            while (x + run < indexed.width() && run < 255 && row[x + run] == row[x])
-                ++run;
-            pixels.append(char(run)).append(char(row[x]));
-            x += run;
-        }
-        pixels.append('\0').append('\0'); // end of line
-    }
-    pixels.append('\0').append('\1'); // end of bitmap
-
-    QByteArray file;
-    const auto put16 = [&file](int v) { file.append(char(v & 0xff)).append(char((v >> 8) & 0xff)); };
-    const auto put32 = [&](int v) {
-        put16(v & 0xffff);
-        put16((v >> 16) & 0xffff);
-    };
-    const int offset = 14 + 40 + 256 * 4;
-    file.append("BM");
-    put32(offset + int(pixels.size()));
-    put32(0);
-    put32(offset);
-    put32(40);
-    put32(indexed.width());
-    put32(indexed.height());
-    put16(1);
-    put16(8);
-    put32(1); // BI_RLE8
-    put32(int(pixels.size()));
-    put32(2835);
-    put32(2835);
-    put32(256);
-    put32(0);
-    const QList<QRgb> table = indexed.colorTable();
-    for (int i = 0; i < 256; ++i) {
-        const QRgb c = i < table.size() ? table[i] : qRgb(0, 0, 0);
-        file.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append('\0');
-    }
-    return file + pixels;
-}
-
-// A sprite of the user's own: yellow all over, with a dark-blue television whose screen is green.
-QImage ownSprite(QSize size = kSpriteSize) {
-    QImage sprite(size, QImage::Format_Indexed8);
-    sprite.setColorTable({qRgb(255, 255, 0), qRgb(0, 0, 128), qRgb(0, 160, 0)});
-    sprite.fill(0);
-    for (int y = 100; y < 340 && y < size.height(); ++y) {
-        for (int x = 10; x < 126; ++x)
-            sprite.setPixel(x, y, y > 140 && y < 300 && x > 20 && x < 116 ? 2 : 1);
-    }
-    return sprite;
-}
-
-// Where SkewPicBox puts source pixel (x, y) of the screen image on a canvas: column dx + x, row dy + y - x tan 27°,
-// to the nearest row.
-QPoint landing(const TileConfig& tile, int x, int y) {
-    const double slope = std::tan(double(float(3.14159 / 180 * 27)));
-    return {tile.destinationX + x, int(std::floor(double(float(y - x * slope + tile.destinationY)) + 0.5))};
 }
 
 } // namespace
@@ -167,10 +103,20 @@ private slots:
     void exportedSpriteIsPaintedOnAndSaved();
     void exportedSpriteOfTheWrongSizeIsRefused();
 
+    void exportFolderFindsEachRowsFiles();
+    void saveTvWritesEveryFoundFileKeepingOriginals();
+    void saveTvIntoTheFolderIsAllOrNothing_data();
+    void saveTvIntoTheFolderIsAllOrNothing();
+    void exportFolderControlAttachesChangesAndDetaches();
+    void dialogSaveOverAnExportedSpriteKeepsItsOriginal();
+    void previewFollowsTheCanvases();
+
 private:
     ScreenEditor* showEditor(const QString& window);
     QString writePicture(const QString& fileName, const QImage& picture);
     QImage templateOf(const ScreenEditor* editor, TileSide side) const;
+    QString writeFile(const QString& relative, const QByteArray& bytes);
+    std::size_t rowIndex(const ScreenEditor* editor, const char* optionName) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     ScriptedFileDialogs m_dialogs;
@@ -210,6 +156,24 @@ QString TestScreenEditor::writePicture(const QString& fileName, const QImage& pi
 QImage TestScreenEditor::templateOf(const ScreenEditor* editor, TileSide side) const {
     const TileConfig& tile = editor->config().tiles[side == TileSide::Right ? 1 : 0];
     return asRgb32(QImage(toQString(tile.templateResource)));
+}
+
+QString TestScreenEditor::writeFile(const QString& relative, const QByteArray& bytes) {
+    const QString path = m_dir->filePath(relative);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qWarning("could not write the fixture %s", qPrintable(path));
+    return path;
+}
+
+std::size_t TestScreenEditor::rowIndex(const ScreenEditor* editor, const char* optionName) const {
+    const auto table = editor->config().saveTable;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (table[i].optionName == optionName)
+            return i;
+    }
+    return table.size();
 }
 
 // ---- Layout ----
@@ -503,7 +467,8 @@ void TestScreenEditor::controlCounts() {
     QCOMPARE(editor->objectName(), window);
     QCOMPARE(editor->size(), clientSize);
     QCOMPARE(editor->findChildren<QRadioButton*>().size(), options);
-    QCOMPARE(editor->findChildren<QPushButton*>().size(), 6);
+    // The six buttons of the layout, and "Export Folder…" and "Preview…".
+    QCOMPARE(editor->findChildren<QPushButton*>().size(), 8);
     QCOMPARE(editor->findChildren<PictureBox*>().size(), pictureBoxes);
     QCOMPARE(editor->findChildren<QGroupBox*>().size(), frames);
     QCOMPARE(editor->findChildren<QLabel*>().size(), labels);
@@ -1139,6 +1104,231 @@ void TestScreenEditor::exportedSpriteOfTheWrongSizeIsRefused() {
     QVERIFY2(m_messages.first().contains(QStringLiteral("not-quite.bmp")), qPrintable(m_messages.first()));
     QVERIFY2(m_messages.first().contains(QStringLiteral("136 \u00d7 384")), qPrintable(m_messages.first()));
     QVERIFY(!canvas->findChild<QAction*>(QStringLiteral("UseBuiltInSprite"))->isEnabled());
+}
+
+// ---- The export folder ----
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Another exported sprite: the same shape as ownSprite(), in other colours.
+QImage otherSprite() {
+    QImage sprite = ownSprite();
+    sprite.setColorTable({qRgb(255, 255, 0), qRgb(128, 0, 0), qRgb(0, 0, 200)});
+    return sprite;
+}
+
+QMimeData* folderDrop(const QString& folder) {
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(folder)});
+    return data;
+}
+
+} // namespace
+
+void TestScreenEditor::exportFolderFindsEachRowsFiles() {
+    ScreenEditor* editor = showEditor(QStringLiteral("SS_Form3"));
+    QVERIFY(editor);
+    // The object tool's names in other letter cases, at the top and in sub-folders, RLE8 and uncompressed.
+    const QString export_ = m_dir->filePath(QStringLiteral("export"));
+    const QString top = writeFile(QStringLiteral("export/LEFT-news_large_front_p.bmp"), rle8Bitmap(ownSprite()));
+    const QString nested = writeFile(QStringLiteral("export/zoom/left-News_large_front_p.BMP"),
+                                     encodeBitmap(asRgb32(otherSprite()), BitmapDepth::Rgb24));
+    const QString right =
+        writeFile(QStringLiteral("export/right/right-News_large_front_p.bmp"), rle8Bitmap(otherSprite()));
+
+    const std::unique_ptr<QMimeData> dropped(folderDrop(export_));
+    QVERIFY(editor->dropFiles(*dropped, QPoint(5, 5)));
+    QCOMPARE(editor->exportFolder(), QDir::cleanPath(export_));
+    QVERIFY(m_messages.isEmpty());
+
+    const std::size_t newsLeft = rowIndex(editor, "OptNewsLeft");
+    const std::size_t newsRight = rowIndex(editor, "OptNewsRight");
+    const std::size_t actionLeft = rowIndex(editor, "OptActionLeft");
+    QCOMPARE(editor->foundFiles(newsLeft), QStringList({top, nested}));
+    QCOMPARE(editor->foundFiles(newsRight), QStringList({right}));
+    QVERIFY(editor->foundFiles(actionLeft).isEmpty());
+    QCOMPARE(editor->noteText(newsLeft), QStringLiteral("2 files (top, zoom)"));
+    QCOMPARE(editor->noteText(newsRight), QStringLiteral("1 file (right)"));
+    QCOMPARE(editor->noteText(actionLeft), QStringLiteral("none found"));
+
+    // Each canvas shows the found sprite of the selected channel; a channel without files keeps the built-in one.
+    QVERIFY(clickButton(editor, QStringLiteral("OptNewsLeft")));
+    QCOMPARE(editor->canvas(TileSide::Left)->Image(), asRgb32(ownSprite()));
+    QCOMPARE(editor->canvas(TileSide::Right)->Image(), asRgb32(otherSprite()));
+    // What was pasted is pasted again on the next channel's sprite.
+    QVERIFY(editor->openPicture(writePicture(QStringLiteral("red.png"), uniform(QSize(200, 150), Qt::red))));
+    editor->pasteScreen();
+    const QImage pastedOnNews = editor->canvas(TileSide::Left)->Image();
+    QVERIFY(clickButton(editor, QStringLiteral("OptActionLeft")));
+    PictureSurface expected(templateOf(editor, TileSide::Left));
+    pasteOntoTile(*editor->config().tile(TileSide::Left), editor->screenImage(), expected);
+    QCOMPARE(editor->canvas(TileSide::Left)->Image(), expected.Image());
+    QVERIFY(clickButton(editor, QStringLiteral("OptNewsLeft")));
+    QCOMPARE(editor->canvas(TileSide::Left)->Image(), pastedOnNews);
+}
+
+void TestScreenEditor::saveTvWritesEveryFoundFileKeepingOriginals() {
+    ScreenEditor* editor = showEditor(QStringLiteral("SS_Form4"));
+    QVERIFY(editor);
+    const QByteArray firstOriginal = rle8Bitmap(ownSprite());
+    const QByteArray secondOriginal = rle8Bitmap(otherSprite());
+    const QString first = writeFile(QStringLiteral("export/News_large_front_p.bmp"), firstOriginal);
+    const QString second = writeFile(QStringLiteral("export/a/b/news_LARGE_front_p.bmp"), secondOriginal);
+    const QString untouched = writeFile(QStringLiteral("export/Sports_large_front_p.bmp"), rle8Bitmap(ownSprite()));
+    QVERIFY(editor->attachExportFolder(m_dir->filePath(QStringLiteral("export"))));
+    QVERIFY(clickButton(editor, QStringLiteral("OptNews")));
+    QVERIFY(editor->openPicture(writePicture(QStringLiteral("red.png"), uniform(QSize(40, 40), Qt::red))));
+    QVERIFY(clickButton(editor, QStringLiteral("Command2")));
+
+    QVERIFY(clickButton(editor, QStringLiteral("Command3")));
+    QVERIFY(m_dialogs.calls().isEmpty()); // no dialog
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('\n')));
+    QVERIFY(editor->lastReport().contains(QStringLiteral("2 files")));
+    QVERIFY(editor->lastReport().contains(QDir::toNativeSeparators(QStringLiteral("a/b/news_LARGE_front_p.bmp"))));
+    const std::size_t news = rowIndex(editor, "OptNews");
+    QVERIFY(editor->noteText(news).startsWith(QStringLiteral("\u2713 saved")));
+    QVERIFY(!editor->noteText(rowIndex(editor, "OptSports")).contains(QStringLiteral("saved")));
+
+    // Each file got the picture on its own pixels: the same screen, each its own body.
+    const QImage firstSaved = asRgb32(LoadPicture(first));
+    const QImage secondSaved = asRgb32(LoadPicture(second));
+    QCOMPARE(firstSaved, editor->canvas(TileSide::Only)->Image());
+    const QPoint onScreen = landing(*editor->config().tile(TileSide::Only), 7, 7);
+    QCOMPARE(firstSaved.pixel(onScreen), qRgb(255, 0, 0));
+    QCOMPARE(secondSaved.pixel(onScreen), qRgb(255, 0, 0));
+    QCOMPARE(firstSaved.pixel(15, 110), qRgb(0, 0, 128));
+    QCOMPARE(secondSaved.pixel(15, 110), qRgb(128, 0, 0));
+    const QString originals = m_dir->filePath(QStringLiteral("export/tellura-originals/"));
+    QCOMPARE(fileBytes(originals + QStringLiteral("News_large_front_p.bmp")), firstOriginal);
+    QCOMPARE(fileBytes(originals + QStringLiteral("a/b/news_LARGE_front_p.bmp")), secondOriginal);
+    QVERIFY(!QFileInfo::exists(originals + QStringLiteral("Sports_large_front_p.bmp")));
+    QCOMPARE(fileBytes(untouched), rle8Bitmap(ownSprite()));
+
+    // Saving again keeps the first originals, not the files Tellura! wrote.
+    QVERIFY(clickButton(editor, QStringLiteral("Command6")));
+    QVERIFY(clickButton(editor, QStringLiteral("Command3")));
+    QCOMPARE(asRgb32(LoadPicture(first)), asRgb32(ownSprite()));
+    QCOMPARE(fileBytes(originals + QStringLiteral("News_large_front_p.bmp")), firstOriginal);
+
+    // A channel with no file found falls back to the save dialog.
+    QVERIFY(clickButton(editor, QStringLiteral("OptHorror")));
+    m_dialogs.answer(m_dir->filePath(QStringLiteral("horror.bmp")));
+    QVERIFY(clickButton(editor, QStringLiteral("Command3")));
+    QCOMPARE(m_dialogs.calls().size(), 1);
+    QVERIFY(QFileInfo::exists(m_dir->filePath(QStringLiteral("horror.bmp"))));
+}
+
+void TestScreenEditor::saveTvIntoTheFolderIsAllOrNothing_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read-only file") << "read-only"
+                                    << "read-only";
+    QTest::newRow("wrong-size file") << "wrong size"
+                                     << "136 \u00d7 300 pixels";
+}
+
+void TestScreenEditor::saveTvIntoTheFolderIsAllOrNothing() {
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    ScreenEditor* editor = showEditor(QStringLiteral("TS_Form4"));
+    QVERIFY(editor);
+    const QByteArray good = rle8Bitmap(ownSprite());
+    const QString first = writeFile(QStringLiteral("export/a/Action-screen_large_front_p.bmp"), good);
+    const QByteArray badBytes = fault == QLatin1String("wrong size") ? rle8Bitmap(ownSprite(QSize(136, 300))) : good;
+    const QString bad = writeFile(QStringLiteral("export/b/Action-screen_large_front_p.bmp"), badBytes);
+    if (fault == QLatin1String("read-only"))
+        QVERIFY(QFile::setPermissions(bad, QFile::ReadOwner | QFile::ReadUser));
+    QVERIFY(editor->attachExportFolder(m_dir->filePath(QStringLiteral("export"))));
+    QVERIFY(clickButton(editor, QStringLiteral("OptAction")));
+    m_messages.clear();
+    QVERIFY(clickButton(editor, QStringLiteral("Command2")));
+
+    QVERIFY(clickButton(editor, QStringLiteral("Command3")));
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages.first().contains(reason), qPrintable(m_messages.first()));
+    QVERIFY2(m_messages.first().contains(QStringLiteral("Action-screen_large_front_p.bmp")),
+             qPrintable(m_messages.first()));
+    QCOMPARE(fileBytes(first), good);
+    QCOMPARE(fileBytes(bad), badBytes);
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("export/tellura-originals/a"))));
+    QVERIFY(!editor->noteText(rowIndex(editor, "OptAction")).contains(QStringLiteral("saved")));
+}
+
+void TestScreenEditor::exportFolderControlAttachesChangesAndDetaches() {
+    ScreenEditor* editor = showEditor(QStringLiteral("TS_Form3"));
+    QVERIFY(editor);
+    QPushButton* folderButton = editor->button(EditorCommand::ExportFolder);
+    const QString caption = folderButton->text();
+    const QString folder = m_dir->filePath(QStringLiteral("My Export"));
+    QVERIFY(QDir().mkpath(folder));
+
+    m_dialogs.answer(folder);
+    QVERIFY(clickButton(editor, QStringLiteral("ExportFolder")));
+    QCOMPARE(m_dialogs.calls().size(), 1);
+    QVERIFY(m_dialogs.calls().first().folder);
+    QCOMPARE(editor->exportFolder(), QDir::cleanPath(folder));
+    QVERIFY(folderButton->text() != caption);
+    QVERIFY(folderButton->toolTip().contains(QDir::toNativeSeparators(folder)));
+    QVERIFY(folderButton->menu());
+    QCOMPARE(editor->noteText(0), QStringLiteral("none found"));
+
+    // Not a folder: refused with a message, the attached folder stays.
+    QVERIFY(!editor->attachExportFolder(m_dir->filePath(QStringLiteral("nothing-here"))));
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(editor->exportFolder(), QDir::cleanPath(folder));
+
+    editor->detachExportFolder();
+    QVERIFY(editor->exportFolder().isEmpty());
+    QCOMPARE(folderButton->text(), caption);
+    QVERIFY(!folderButton->menu());
+    QCOMPARE(editor->noteText(0), toQString(editor->config().saveTable[0].spriteNote));
+    QVERIFY(findControl(editor, {}, toQString(editor->config().saveTable[0].spriteNote)));
+}
+
+void TestScreenEditor::dialogSaveOverAnExportedSpriteKeepsItsOriginal() {
+    ScreenEditor* editor = showEditor(QStringLiteral("TS_Form5"));
+    QVERIFY(editor);
+    const QByteArray original = rle8Bitmap(ownSprite());
+    const QString exported = writeFile(QStringLiteral("out/Action-screen_large_front_p.bmp"), original);
+    const QString kept = m_dir->filePath(QStringLiteral("out/tellura-originals/Action-screen_large_front_p.bmp"));
+    const QString other = writePicture(QStringLiteral("photo.bmp"), uniform(QSize(10, 10), Qt::blue));
+
+    m_dialogs.answer(exported);
+    QVERIFY(clickButton(editor, QStringLiteral("Command3")));
+    QCOMPARE(asRgb32(LoadPicture(exported)), editor->canvas(TileSide::Only)->Image());
+    QCOMPARE(fileBytes(kept), original);
+    m_dialogs.answer(exported);
+    QVERIFY(clickButton(editor, QStringLiteral("Command3")));
+    QCOMPARE(fileBytes(kept), original);
+
+    // A file that is not a television sprite is replaced as before, with nothing kept.
+    m_dialogs.answer(other);
+    QVERIFY(clickButton(editor, QStringLiteral("Command3")));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("tellura-originals"))));
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestScreenEditor::previewFollowsTheCanvases() {
+    ScreenEditor* editor = showEditor(QStringLiteral("SS_Form6"));
+    QVERIFY(editor);
+    QVERIFY(clickButton(editor, QStringLiteral("Preview")));
+    auto* preview = editor->findChild<QWidget*>(QStringLiteral("PreviewWindow"));
+    QVERIFY(preview && preview->isVisible() && preview->isWindow());
+    const auto shown = [preview] { return preview->findChild<PictureBox*>()->image(); };
+    const QImage before = shown();
+    QCOMPARE(before, editor->previewImage());
+
+    QVERIFY(editor->openPicture(writePicture(QStringLiteral("red.png"), uniform(QSize(99, 68), Qt::red))));
+    QVERIFY(clickButton(editor, QStringLiteral("Command2")));
+    QVERIFY(shown() != before);
+    QCOMPARE(shown(), editor->previewImage());
+    QVERIFY(clickButton(editor, QStringLiteral("Command6")));
+    QCOMPARE(shown(), before);
 }
 
 QTEST_MAIN(TestScreenEditor)

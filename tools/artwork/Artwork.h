@@ -35,7 +35,11 @@ QImage thumbnail(const QString& television, int side);
 /// `large` draws the 815 x 565 picture of the two large editors, otherwise the 750 x 475 one.
 QImage background(bool large);
 
-/// The program's icon as a complete .ico file: a 16 x 16 and a 32 x 32 image with 16 colours each.
+/// The program's icon as a complete .ico file: 16 and 32 pixel images in 16 colours, 24 and 48 pixel images in
+/// 32 bits with alpha, and a 256 pixel PNG.
 QByteArray iconFile();
+
+/// The icon at `side` x `side` pixels (16, 32, 48, 64, 128 or 256) as a PNG file, for the desktop's icon theme.
+QByteArray iconPng(int side);
 
 } // namespace tellura::artwork

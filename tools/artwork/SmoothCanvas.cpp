@@ -45,7 +45,7 @@ SmoothCanvas::SmoothCanvas(int width, int height, QColor background, int samples
     : m_width(width)
     , m_height(height)
     , m_samples(samples)
-    , m_points(std::size_t(width * samples) * std::size_t(height * samples), background.rgb()) {}
+    , m_points(std::size_t(width * samples) * std::size_t(height * samples), background.rgba()) {}
 
 void SmoothCanvas::fill(const QPainterPath& path, const QTransform& toPixels, QColor colour) {
     fill(path, toPixels, [colour](QPointF) { return colour; });
@@ -95,10 +95,22 @@ void SmoothCanvas::fill(const QPainterPath& path, const QTransform& toPixels, co
                 const QColor c = shader(toShape.map(pixel));
                 QRgb& point = m_points[std::size_t(y) * std::size_t(columns) + std::size_t(x)];
                 const int a = c.alpha();
-                auto over = [a](int source, int destination) {
-                    return (source * a + destination * (255 - a) + 127) / 255;
-                };
-                point = qRgb(over(c.red(), qRed(point)), over(c.green(), qGreen(point)), over(c.blue(), qBlue(point)));
+                if (qAlpha(point) == 255) {
+                    auto over = [a](int source, int destination) {
+                        return (source * a + destination * (255 - a) + 127) / 255;
+                    };
+                    point =
+                        qRgb(over(c.red(), qRed(point)), over(c.green(), qGreen(point)), over(c.blue(), qBlue(point)));
+                } else {
+                    // On a see-through background (the icon) the shape's alpha adds to what is already there.
+                    const int below = qAlpha(point) * (255 - a);
+                    const int alpha = (a * 255 + below + 127) / 255;
+                    auto over = [&](int source, int destination) {
+                        return alpha == 0 ? 0 : (source * a * 255 + destination * below + alpha * 127) / (alpha * 255);
+                    };
+                    point = qRgba(over(c.red(), qRed(point)), over(c.green(), qGreen(point)),
+                                  over(c.blue(), qBlue(point)), alpha);
+                }
             }
         }
     }
@@ -121,6 +133,36 @@ QImage SmoothCanvas::image() const {
                 }
             }
             out.setPixel(x, y, qRgb((r + count / 2) / count, (g + count / 2) / count, (b + count / 2) / count));
+        }
+    }
+    return out;
+}
+
+QImage SmoothCanvas::imageWithAlpha() const {
+    QImage out(m_width, m_height, QImage::Format_ARGB32);
+    const int columns = m_width * m_samples;
+    const int count = m_samples * m_samples;
+    for (int y = 0; y < m_height; ++y) {
+        for (int x = 0; x < m_width; ++x) {
+            // Colours weighted by their alpha, so that see-through points do not darken an edge.
+            qint64 r = 0, g = 0, b = 0, a = 0;
+            for (int sy = 0; sy < m_samples; ++sy) {
+                for (int sx = 0; sx < m_samples; ++sx) {
+                    const QRgb p = m_points[std::size_t(y * m_samples + sy) * std::size_t(columns) +
+                                            std::size_t(x * m_samples + sx)];
+                    r += qRed(p) * qAlpha(p);
+                    g += qGreen(p) * qAlpha(p);
+                    b += qBlue(p) * qAlpha(p);
+                    a += qAlpha(p);
+                }
+            }
+            if (a == 0) {
+                out.setPixel(x, y, qRgba(0, 0, 0, 0));
+                continue;
+            }
+            out.setPixel(
+                x, y,
+                qRgba(int((r + a / 2) / a), int((g + a / 2) / a), int((b + a / 2) / a), int((a + count / 2) / count)));
         }
     }
     return out;

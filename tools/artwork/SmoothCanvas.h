@@ -35,6 +35,8 @@ public:
 
     /// The averaged picture.
     QImage image() const;
+    /// The averaged picture with its see-through parts, for a canvas begun on a see-through background.
+    QImage imageWithAlpha() const;
 
 private:
     int m_width;

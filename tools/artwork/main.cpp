@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QSaveFile>
 #include <cstdio>
+#include <stdexcept>
 
 using namespace tellura;
 using namespace tellura::artwork;
@@ -19,6 +20,15 @@ void writePicture(const QDir& root, const QString& file, const QImage& image, Bi
     const QString path = root.filePath(file);
     QDir().mkpath(QFileInfo(path).absolutePath());
     SavePicture(image, path, depth);
+    std::printf("%s\n", qPrintable(QDir::toNativeSeparators(path)));
+}
+
+void writeFile(const QDir& root, const QString& file, const QByteArray& bytes) {
+    const QString path = root.filePath(file);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) < 0 || !out.commit())
+        throw std::runtime_error(qPrintable(QStringLiteral("Cannot write %1: %2").arg(path, out.errorString())));
     std::printf("%s\n", qPrintable(QDir::toNativeSeparators(path)));
 }
 
@@ -44,14 +54,10 @@ int main(int argc, char** argv) {
         writePicture(root, "backgrounds/normal.bmp", background(false), BitmapDepth::Rgb24);
         writePicture(root, "backgrounds/large.bmp", background(true), BitmapDepth::Rgb24);
 
-        const QString iconPath = root.filePath("tellura.ico");
-        QSaveFile icon(iconPath);
-        if (!icon.open(QIODevice::WriteOnly) || icon.write(iconFile()) < 0 || !icon.commit()) {
-            std::fprintf(stderr, "Cannot write %s: %s\n", qPrintable(iconPath), qPrintable(icon.errorString()));
-            return 1;
-        }
-        std::printf("%s\n", qPrintable(QDir::toNativeSeparators(iconPath)));
-    } catch (const PictureError& error) {
+        writeFile(root, "tellura.ico", iconFile());
+        for (int side : {16, 32, 48, 64, 128, 256})
+            writeFile(root, QStringLiteral("icons/tellura-%1.png").arg(side), iconPng(side));
+    } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }

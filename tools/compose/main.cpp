@@ -3,13 +3,16 @@
 #include "Catalogue.h"
 #include "Composer.h"
 #include "Console.h"
+#include "ExportFolder.h"
 #include "PictureFiles.h"
+#include "Preview.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <QSaveFile>
 #include <QTextStream>
 
 #include <algorithm>
@@ -26,7 +29,9 @@ enum ExitCode { Success = 0, CannotRead = 1, WrongUsage = 2, CannotWrite = 3 };
 const char* const kHelp = R"(Usage:
   tellura-compose [--edition base|superstar] --television expensive|cheap|moderate|wall-mount
                   [--tile left|right] --channel action|horror|romance|cartoon|discovery|studio|news|sports
-                  [--template SPRITE.bmp] [--depth 8|24] [--output-dir DIR] [PICTURE]
+                  [--template SPRITE.bmp] [--depth 8|24] [--output-dir DIR] [--preview FILE.png] [PICTURE]
+  tellura-compose --export-dir DIR [--edition base|superstar] --television T [--tile left|right] --channel C
+                  [--depth 8|24] [--preview FILE.png] [PICTURE]
   tellura-compose --list
   tellura-compose --help
   tellura-compose --version
@@ -43,12 +48,21 @@ the television's sprite under the file name that The Sims Transmogrifier gave it
                  built-in sprite.
   --depth        8 (the default: an 8-bit bitmap as the object tool writes) or 24 (an exact 24-bit bitmap).
   --output-dir   the folder to save into (the current folder by default). A file of the same name is replaced.
+  --export-dir   the folder you exported the television to with The Sims Transmogrifier. Every file anywhere in
+                 it named as the channel's sprite (in any letter case) is replaced, each composed on its own
+                 pixels; the original of each is kept once under DIR/tellura-originals/ at the same relative path.
+                 Every file is checked before any is written: if one cannot be used, none is changed. Prints each
+                 path written. Cannot be combined with --output-dir or --template.
+  --preview      also write FILE.png: the whole television as the game draws it (both tiles joined, yellow
+                 see-through) in the large, medium and small zooms. Without --output-dir or --export-dir, only the
+                 preview is written.
   PICTURE        a BMP, GIF, JPEG or PNG picture, squeezed to the screen. Without it the switched-off screen is used.
   --list         print every television, tile and channel of both editions with its file name and sprite note.
   --help         print this help.
   --version      print the version of tellura-compose.
 
-Exit status: 0 done, 1 the picture or template cannot be read, 2 wrong usage, 3 the sprite cannot be written.
+Exit status: 0 done, 1 the picture or template cannot be read (or the export folder has no usable file for the
+channel), 2 wrong usage, 3 the sprite cannot be written.
 Nothing is written unless the whole sprite is.
 )";
 
@@ -110,6 +124,9 @@ struct Request {
     QString spriteTemplate;
     BitmapDepth depth = BitmapDepth::Indexed8;
     QString outputDir;
+    QString exportDir;
+    QString preview;
+    bool writeSprite = true;
 };
 
 // The options that take a value, as the parser knows them; --help, --version and --list are plain switches.
@@ -121,7 +138,8 @@ constexpr std::array kValuedOptions{
     ValuedOption{"edition", "base|superstar"}, ValuedOption{"television", "model"},
     ValuedOption{"tile", "left|right"},        ValuedOption{"channel", "channel"},
     ValuedOption{"template", "SPRITE.bmp"},    ValuedOption{"depth", "8|24"},
-    ValuedOption{"output-dir", "DIR"},
+    ValuedOption{"output-dir", "DIR"},         ValuedOption{"export-dir", "DIR"},
+    ValuedOption{"preview", "FILE.png"},
 };
 
 struct Arguments {
@@ -203,6 +221,9 @@ Request parseRequest(const Arguments& args) {
     const auto televisions = modelsFor(ExpansionMode::Superstar);
     const auto channels = channelsFor(ExpansionMode::Superstar);
 
+    if (args.values.contains("export-dir") && (args.values.contains("output-dir") || args.values.contains("template")))
+        throw UsageError{"--export-dir cannot be combined with --output-dir or --template: it writes into the files it "
+                         "finds, each on its own sprite."};
     if (!args.values.contains("television"))
         throw UsageError{"--television is required (expensive, cheap, moderate or wall-mount)."};
     if (!args.values.contains("channel"))
@@ -254,6 +275,18 @@ Request parseRequest(const Arguments& args) {
         throw UsageError{"--template needs a file name."};
     if (args.values.contains("output-dir") && request.outputDir.isEmpty())
         throw UsageError{"--output-dir needs a folder name."};
+    if (args.values.contains("export-dir")) {
+        request.exportDir = args.values.value("export-dir");
+        if (request.exportDir.isEmpty())
+            throw UsageError{"--export-dir needs a folder name."};
+    }
+    if (args.values.contains("preview")) {
+        request.preview = args.values.value("preview");
+        if (request.preview.isEmpty())
+            throw UsageError{"--preview needs a file name."};
+        // A preview on its own is a look, not a save: the sprite is written only where the user said.
+        request.writeSprite = args.values.contains("output-dir") || args.values.contains("export-dir");
+    }
     return request;
 }
 
@@ -271,6 +304,79 @@ void printList(QTextStream& out) {
 int fail(int code, const QString& message) {
     QTextStream(stderr) << "tellura-compose: " << message << '\n';
     return code;
+}
+
+// Writes the preview of the request's channel: every tile composed on `templateFor(side)` when it gives a sprite,
+// on the built-in one otherwise.
+template <typename TemplateFor>
+int writePreview(const Request& request, TemplateFor templateFor) {
+    std::vector<TileSprite> tiles;
+    try {
+        for (const TileConfig& tile : request.config->tiles) {
+            const SaveTarget* row = request.config->saveTarget(request.row->channel, tile.side);
+            const std::optional<QImage> spriteTemplate = templateFor(tile.side);
+            const QImage base = spriteTemplate ? *spriteTemplate : builtInPicture(tile.templateResource);
+            tiles.push_back({tile.side, composeSprite(*request.config, *row, request.picture, &base), base});
+        }
+    } catch (const PictureError& error) {
+        return fail(CannotRead, error.message());
+    }
+    const QImage preview = previewPicture(*request.config, tiles);
+    QSaveFile file(request.preview);
+    if (!file.open(QIODevice::WriteOnly) || !preview.save(&file, "PNG") || !file.commit()) {
+        return fail(CannotWrite, QStringLiteral("Cannot save the preview “%1”: %2.")
+                                     .arg(QDir::toNativeSeparators(request.preview), file.errorString()));
+    }
+    QTextStream(stdout) << QDir::toNativeSeparators(QFileInfo(request.preview).absoluteFilePath()) << '\n';
+    return Success;
+}
+
+// --export-dir: replaces every file of the export folder named as the request's save row, all or nothing.
+int intoExportFolder(const Request& request) {
+    const QString name = toQString(request.row->defaultFileName);
+    if (!QFileInfo(request.exportDir).isDir()) {
+        return fail(CannotRead, QStringLiteral("Cannot use “%1” as the export folder: there is no such folder.")
+                                    .arg(QDir::toNativeSeparators(request.exportDir)));
+    }
+    const QString root = QDir::cleanPath(QFileInfo(request.exportDir).absoluteFilePath());
+    const std::vector<QString> names{name};
+    const QStringList found = findExportedFiles(root, names).front();
+    if (found.isEmpty()) {
+        return fail(CannotRead, QStringLiteral("No file named “%1” (in any letter case) in “%2” or its folders; "
+                                               "nothing was written.")
+                                    .arg(name, QDir::toNativeSeparators(root)));
+    }
+    std::vector<SpriteReplacement> replacements;
+    try {
+        for (const QString& path : found) {
+            const QImage spriteTemplate = loadExportedSprite(exportedTemplatePath(root, path));
+            replacements.push_back({path,
+                                    composeSprite(*request.config, *request.row, request.picture, &spriteTemplate),
+                                    root, spriteTemplate});
+        }
+    } catch (const PictureError& error) {
+        return fail(CannotRead, error.message() + QStringLiteral(" Nothing was written."));
+    }
+    try {
+        replaceSpritesKeepingOriginals(replacements, request.depth);
+    } catch (const PictureError& error) {
+        return fail(CannotWrite, error.message());
+    }
+    for (const SpriteReplacement& each : replacements)
+        QTextStream(stdout) << QDir::toNativeSeparators(each.path) << '\n';
+
+    if (request.preview.isEmpty())
+        return Success;
+    // The other tile of a two-tile set shows its own exported sprite of the channel when the folder has one.
+    const auto templateFor = [&](TileSide side) -> std::optional<QImage> {
+        const SaveTarget* row = request.config->saveTarget(request.row->channel, side);
+        const std::vector<QString> rowNames{toQString(row->defaultFileName)};
+        const QStringList files = findExportedFiles(root, rowNames).front();
+        if (files.isEmpty())
+            return std::nullopt;
+        return loadExportedSprite(exportedTemplatePath(root, files.front()));
+    };
+    return writePreview(request, templateFor);
 }
 
 int run(const QStringList& arguments) {
@@ -298,6 +404,9 @@ int run(const QStringList& arguments) {
         return fail(WrongUsage, error.message + " See tellura-compose --help.");
     }
 
+    if (!request.exportDir.isEmpty())
+        return intoExportFolder(request);
+
     std::optional<QImage> spriteTemplate;
     QImage sprite;
     QImage paintedOn;
@@ -323,18 +432,28 @@ int run(const QStringList& arguments) {
         return fail(CannotRead, error.message());
     }
 
-    if (!QFileInfo(request.outputDir).isDir()) {
-        return fail(CannotWrite, QStringLiteral("Cannot save into “%1”: there is no such folder.")
-                                     .arg(QDir::toNativeSeparators(request.outputDir)));
+    if (request.writeSprite) {
+        if (!QFileInfo(request.outputDir).isDir()) {
+            return fail(CannotWrite, QStringLiteral("Cannot save into “%1”: there is no such folder.")
+                                         .arg(QDir::toNativeSeparators(request.outputDir)));
+        }
+        const QString target =
+            QDir::cleanPath(QDir(request.outputDir).absoluteFilePath(toQString(request.row->defaultFileName)));
+        try {
+            SavePicture(sprite, target, request.depth, paintedOn);
+        } catch (const PictureError& error) {
+            return fail(CannotWrite, error.message());
+        }
+        QTextStream(stdout) << QDir::toNativeSeparators(target) << '\n';
     }
-    const QString target =
-        QDir::cleanPath(QDir(request.outputDir).absoluteFilePath(toQString(request.row->defaultFileName)));
-    try {
-        SavePicture(sprite, target, request.depth, paintedOn);
-    } catch (const PictureError& error) {
-        return fail(CannotWrite, error.message());
+    if (!request.preview.isEmpty()) {
+        const auto templateFor = [&](TileSide side) -> std::optional<QImage> {
+            if (side == request.row->tile && spriteTemplate)
+                return spriteTemplate;
+            return std::nullopt;
+        };
+        return writePreview(request, templateFor);
     }
-    QTextStream(stdout) << QDir::toNativeSeparators(target) << '\n';
     return Success;
 }
 

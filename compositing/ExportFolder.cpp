@@ -1,0 +1,157 @@
+// Working straight in the folder the object tool exported to: finding its sprites, and replacing them without losing
+// the files that were there.
+
+#include "ExportFolder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace tellura {
+
+namespace {
+
+QString quoted(const QString& path) {
+    return QStringLiteral("\u201c%1\u201d").arg(QDir::toNativeSeparators(path));
+}
+
+[[noreturn]] void failReplace(const QString& path, const QString& reason) {
+    throw PictureError(path, QStringLiteral("Cannot save %1: %2").arg(quoted(path), reason));
+}
+
+// Writes `bytes` to `path` through a temporary file, so that a failure leaves whatever was there.
+bool writeWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+// Why `path` cannot be replaced, or an empty string when it can.
+QString whyNotReplaceable(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("the file is no longer there.");
+    if (!info.isFile())
+        return QStringLiteral("it is not a file.");
+    // The owner's write bit is what "read-only" means to the user (and to Windows); it is checked even for a user
+    // whom the system would let write anyway.
+    if (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner))
+        return QStringLiteral("the file is read-only.");
+    if (!QFileInfo(info.absolutePath()).isWritable())
+        return QStringLiteral("its folder cannot be written to.");
+    return {};
+}
+
+} // namespace
+
+std::vector<QStringList> findExportedFiles(const QString& root, std::span<const QString> fileNames) {
+    std::vector<QStringList> found(fileNames.size());
+    const QDir top(root);
+    if (root.isEmpty() || !top.exists())
+        return found;
+    const QString originals = QString::fromLatin1(kOriginalsFolder);
+
+    QDirIterator files(top.absolutePath(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString relative = top.relativeFilePath(path);
+        if (relative.section(QLatin1Char('/'), 0, 0).compare(originals, Qt::CaseInsensitive) == 0 &&
+            relative.contains(QLatin1Char('/')))
+            continue;
+        const QString name = files.fileName();
+        for (std::size_t i = 0; i < fileNames.size(); ++i) {
+            if (name.compare(fileNames[i], Qt::CaseInsensitive) == 0)
+                found[i] << QDir::cleanPath(path);
+        }
+    }
+    for (QStringList& paths : found) {
+        std::ranges::sort(paths, [&top](const QString& a, const QString& b) {
+            return top.relativeFilePath(a) < top.relativeFilePath(b);
+        });
+    }
+    return found;
+}
+
+QImage loadExportedSprite(const QString& path) {
+    QImage sprite = LoadPicture(path);
+    if (sprite.size() != kSpriteSize) {
+        throw PictureError(path, QStringLiteral("Cannot use %1: it is %2 \u00d7 %3 pixels, but a television sprite "
+                                                "exported by The Sims Transmogrifier is %4 \u00d7 %5 pixels.")
+                                     .arg(quoted(path))
+                                     .arg(sprite.width())
+                                     .arg(sprite.height())
+                                     .arg(kSpriteSize.width())
+                                     .arg(kSpriteSize.height()));
+    }
+    return sprite;
+}
+
+QString originalCopyPath(const QString& root, const QString& path) {
+    const QDir top(root);
+    return QDir::cleanPath(top.absoluteFilePath(QString::fromLatin1(kOriginalsFolder) + QLatin1Char('/') +
+                                                top.relativeFilePath(QFileInfo(path).absoluteFilePath())));
+}
+
+QString exportedTemplatePath(const QString& root, const QString& path) {
+    const QString kept = originalCopyPath(root, path);
+    return QFileInfo(kept).isFile() ? kept : path;
+}
+
+void replaceSpritesKeepingOriginals(std::span<const SpriteReplacement> replacements, BitmapDepth depth) {
+    // Everything is checked before anything is touched.
+    for (const SpriteReplacement& each : replacements) {
+        if (const QString why = whyNotReplaceable(each.path); !why.isEmpty())
+            failReplace(each.path, why);
+    }
+    std::vector<QByteArray> before;
+    before.reserve(replacements.size());
+    for (const SpriteReplacement& each : replacements) {
+        QFile file(each.path);
+        if (!file.open(QIODevice::ReadOnly))
+            failReplace(each.path, QStringLiteral("the file cannot be read: %1.").arg(file.errorString()));
+        before.push_back(file.readAll());
+    }
+
+    QStringList copiesMade;
+    std::size_t written = 0;
+    const auto undo = [&] {
+        for (std::size_t i = 0; i < written; ++i)
+            writeWhole(replacements[i].path, before[i]);
+        for (const QString& copy : copiesMade)
+            QFile::remove(copy);
+    };
+
+    for (std::size_t i = 0; i < replacements.size(); ++i) {
+        const QString copy = originalCopyPath(replacements[i].originalsRoot, replacements[i].path);
+        if (QFileInfo::exists(copy))
+            continue;
+        if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !writeWhole(copy, before[i])) {
+            undo();
+            failReplace(replacements[i].path, QStringLiteral("its original could not be kept in %1, so nothing was "
+                                                             "replaced.")
+                                                  .arg(quoted(QFileInfo(copy).absolutePath())));
+        }
+        copiesMade << copy;
+    }
+
+    for (const SpriteReplacement& each : replacements) {
+        try {
+            SavePicture(each.sprite, each.path, depth, each.spriteTemplate);
+        } catch (const PictureError& error) {
+            undo();
+            throw PictureError(each.path, error.message() + QStringLiteral(" No file was changed."));
+        }
+        ++written;
+    }
+}
+
+} // namespace tellura

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Catalogue.h"
+#include "Colour.h"
+
+#include <QImage>
+#include <QPoint>
+#include <span>
+
+namespace tellura {
+
+/// The neutral floor the preview stands the television on.
+inline constexpr QRgb kPreviewFloor = 0xff808080;
+/// The game's three zooms: the large sprite, and the medium and small ones the object tool makes on import.
+inline constexpr int kZoomFactors[] = {1, 2, 4};
+
+/// One tile's canvas as the preview needs it: what is drawn on it, and the template it was drawn on (whose yellow
+/// decides what the game hides, however far a pasted picture spilled over it).
+struct TileSprite {
+    TileSide side = TileSide::Only;
+    QImage drawn;
+    QImage base;
+};
+
+/// The sprite as the game shows it (Format_ARGB32): transparent wherever the template or the drawn sprite is the
+/// see-through yellow.
+QImage maskedSprite(const QImage& drawn, const QImage& base);
+
+/// A masked sprite reduced by `factor` (2 or 4) as the object tool makes the smaller zooms: each pixel is the average
+/// of the shown pixels of its factor × factor block, and transparent when none of them is shown.
+QImage reduceSprite(const QImage& masked, int factor);
+
+/// Where the right tile's sprite stands relative to the left one's when the two are joined at the seam: the same
+/// screen pixel lands on both, so the offset is the difference of the tiles' destinations.
+QPoint rightTileOffset(const EditorConfig& config);
+
+/// The tiles of one zoom joined as the game draws them (Format_ARGB32, transparent where nothing is shown); `tiles`
+/// are already masked and reduced by `factor`.
+QImage joinTiles(const EditorConfig& config, std::span<const TileSprite> tiles, int factor);
+
+/// The whole preview: the television in the large, medium and small zooms, side by side and bottom-aligned on the
+/// neutral floor (Format_RGB32). `tiles` holds one entry per tile of the television.
+QImage previewPicture(const EditorConfig& config, std::span<const TileSprite> tiles);
+
+} // namespace tellura

@@ -1,0 +1,172 @@
+// The export folder: finding the exported sprites anywhere in its tree, and replacing them all or none while keeping
+// every original once.
+
+#include "ExportFolder.h"
+#include "PictureFiles.h"
+#include "TestSprites.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tellura;
+using namespace tellura::testing;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QImage uniformSprite(QColor colour, QSize size = kSpriteSize) {
+    QImage sprite(size, QImage::Format_RGB32);
+    sprite.fill(colour);
+    return sprite;
+}
+
+} // namespace
+
+class TestExportFolder : public QObject {
+    Q_OBJECT
+private slots:
+    void findsByNameAnywhereIgnoringCase();
+    void loadsExportedSprites_data();
+    void loadsExportedSprites();
+    void replacesAllAndKeepsOriginalsOnce();
+    void failureLeavesEveryFileAsItWas_data();
+    void failureLeavesEveryFileAsItWas();
+};
+
+void TestExportFolder::findsByNameAnywhereIgnoringCase() {
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    for (const char* relative :
+         {"News_large_front_p.bmp", "b/NEWS_LARGE_FRONT_P.BMP", "a/deep/news_large_front_p.bmp",
+          "a/Sports_large_front_p.bmp", "a/News_large_front_p.bmp.bak", "tellura-originals/News_large_front_p.bmp",
+          "a/tellura-originals-x/news_large_front_p.bmp"})
+        writeFile(root + QLatin1Char('/') + QLatin1String(relative), "x");
+
+    const std::vector<QString> names{QStringLiteral("News_large_front_p.bmp"),
+                                     QStringLiteral("Horror_large_front_p.bmp")};
+    const std::vector<QStringList> found = findExportedFiles(root, names);
+    QCOMPARE(found.size(), std::size_t(2));
+    QStringList relative;
+    for (const QString& path : found[0])
+        relative << QDir(root).relativeFilePath(path);
+    // In path order; the kept originals are never found again, but a folder that only starts like them is searched.
+    QCOMPARE(relative, QStringList({"News_large_front_p.bmp", "a/deep/news_large_front_p.bmp",
+                                    "a/tellura-originals-x/news_large_front_p.bmp", "b/NEWS_LARGE_FRONT_P.BMP"}));
+    QVERIFY(found[1].isEmpty());
+    QVERIFY(findExportedFiles(root + QStringLiteral("/missing"), names)[0].isEmpty());
+}
+
+void TestExportFolder::loadsExportedSprites_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("RLE8 as exported") << rle8Bitmap(ownSprite()) << true;
+    QTest::newRow("uncompressed 8-bit") << encodeBitmap(ownSprite().convertToFormat(QImage::Format_RGB32)) << true;
+    QTest::newRow("wrong size") << encodeBitmap(uniformSprite(Qt::red, QSize(136, 383))) << false;
+    QTest::newRow("not a picture") << QByteArray("not a bitmap") << false;
+}
+
+void TestExportFolder::loadsExportedSprites() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, accepted);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("News_large_front_p.bmp"));
+    writeFile(path, bytes);
+    try {
+        const QImage sprite = loadExportedSprite(path);
+        QVERIFY(accepted);
+        QCOMPARE(sprite.size(), kSpriteSize);
+        QCOMPARE(sprite.pixel(0, 0) & 0xffffff, 0xffff00u);
+    } catch (const PictureError& error) {
+        QVERIFY2(!accepted, qPrintable(error.message()));
+        QVERIFY(error.message().contains(QStringLiteral("News_large_front_p.bmp")));
+    }
+}
+
+void TestExportFolder::replacesAllAndKeepsOriginalsOnce() {
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    const QString top = root + QStringLiteral("/News_large_front_p.bmp");
+    const QString nested = root + QStringLiteral("/sprites/news/NEWS_LARGE_FRONT_P.bmp");
+    const QByteArray topOriginal = rle8Bitmap(ownSprite());
+    const QByteArray nestedOriginal = encodeBitmap(uniformSprite(Qt::blue), BitmapDepth::Rgb24);
+    writeFile(top, topOriginal);
+    writeFile(nested, nestedOriginal);
+
+    const auto replaceWith = [&](QColor colour) {
+        const std::vector<SpriteReplacement> replacements{{top, uniformSprite(colour), root},
+                                                          {nested, uniformSprite(colour), root}};
+        replaceSpritesKeepingOriginals(replacements);
+    };
+    replaceWith(Qt::red);
+    QCOMPARE(LoadPicture(top).pixel(5, 5), qRgb(255, 0, 0));
+    QCOMPARE(LoadPicture(nested).pixel(5, 5), qRgb(255, 0, 0));
+    const QString keptTop = root + QStringLiteral("/tellura-originals/News_large_front_p.bmp");
+    const QString keptNested = root + QStringLiteral("/tellura-originals/sprites/news/NEWS_LARGE_FRONT_P.bmp");
+    QCOMPARE(originalCopyPath(root, nested), keptNested);
+    QCOMPARE(readAll(keptTop), topOriginal);
+    QCOMPARE(readAll(keptNested), nestedOriginal);
+
+    // A second save replaces the files again, but the kept originals stay the files the export made.
+    replaceWith(Qt::green);
+    QCOMPARE(LoadPicture(top).pixel(5, 5), qRgb(0, 255, 0));
+    QCOMPARE(readAll(keptTop), topOriginal);
+    QCOMPARE(readAll(keptNested), nestedOriginal);
+}
+
+void TestExportFolder::failureLeavesEveryFileAsItWas_data() {
+    QTest::addColumn<QString>("broken");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read-only file") << "read-only"
+                                    << "read-only";
+    QTest::newRow("vanished file") << "missing"
+                                   << "no longer there";
+    QTest::newRow("folder in the way") << "folder"
+                                       << "not a file";
+}
+
+void TestExportFolder::failureLeavesEveryFileAsItWas() {
+    QFETCH(QString, broken);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    const QString first = root + QStringLiteral("/a/News_large_front_p.bmp");
+    const QString second = root + QStringLiteral("/b/News_large_front_p.bmp");
+    const QByteArray original = rle8Bitmap(ownSprite());
+    writeFile(first, original);
+    if (broken == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(second));
+    } else if (broken == QLatin1String("read-only")) {
+        writeFile(second, original);
+        QVERIFY(QFile::setPermissions(second, QFile::ReadOwner | QFile::ReadUser));
+    }
+
+    const std::vector<SpriteReplacement> replacements{{first, uniformSprite(Qt::red), root},
+                                                      {second, uniformSprite(Qt::red), root}};
+    try {
+        replaceSpritesKeepingOriginals(replacements);
+        QFAIL("the broken file was written");
+    } catch (const PictureError& error) {
+        QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+        QCOMPARE(error.path(), second);
+    }
+    QCOMPARE(readAll(first), original);
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral("/tellura-originals/a/News_large_front_p.bmp")));
+    if (broken == QLatin1String("read-only"))
+        QCOMPARE(readAll(second), original);
+}
+
+QTEST_GUILESS_MAIN(TestExportFolder)
+#include "tst_exportfolder.moc"
