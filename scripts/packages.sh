@@ -20,6 +20,13 @@ TELLURA_FUZZ_PACKAGES=(
     clang libclang-rt-14-dev libfuzzer-14-dev
 )
 
+# The Windows stage (packaging/windows/): the MinGW-w64 cross compilers with posix threads, the installer builder, the
+# ZIP writer, dpkg-source for Debian's source packages, and Wine to run the Windows build's tests.
+TELLURA_WINDOWS_PACKAGES=(
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+    nsis zip xz-utils dpkg-dev wine wine64 libjpeg62-turbo
+)
+
 tellura_missing_packages() {
     local pkg missing=()
     for pkg in "$@"; do

@@ -84,7 +84,11 @@ protected:
     std::optional<Choice> ask(Mode mode) override {
         QFileDialog dialog(m_window);
         dialog.setObjectName(name());
+#ifndef Q_OS_WIN
+        // Windows users know Explorer's own dialog; elsewhere the native dialogs differ from desktop to desktop, and
+        // Qt's own one behaves the same on all of them.
         dialog.setOption(QFileDialog::DontUseNativeDialog);
+#endif
         if (mode == Mode::Save) {
             dialog.setAcceptMode(QFileDialog::AcceptSave);
             dialog.setFileMode(QFileDialog::AnyFile);
@@ -108,9 +112,11 @@ protected:
         if (!path.isEmpty())
             dialog.selectFile(path);
 
+#ifndef Q_OS_WIN
         // Take the keyboard when shown even where no window manager hands it over, so that a path typed at once goes
         // into the file name field.
         QTimer::singleShot(0, &dialog, [&dialog] { dialog.activateWindow(); });
+#endif
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         const QStringList files = dialog.selectedFiles();

@@ -67,9 +67,10 @@ QString withDefaultExtension(const QString& path, const QString& extension);
 /// Makes the dialog called `name` for the window `window`. Each editor asks for its dialogs once, when it is built.
 using FileDialogProvider = std::function<std::unique_ptr<CommonDialog>(QWidget* window, const QString& name)>;
 
-/// Qt's own widget-based file dialog, the same on every platform. Each dialog starts in the folder it was last used
-/// in, the first time in the user's Pictures folder (or home when there is none). Its object name is the dialog's
-/// name; the file name field inside is the QLineEdit "fileNameEdit".
+/// The file dialogs of the program: Explorer's own dialog on Windows, Qt's widget-based one elsewhere. Each dialog
+/// starts in the folder it was last used in, the first time in the user's Pictures folder (or home when there is
+/// none). Qt's dialog has the dialog's name as object name; the file name field inside is the QLineEdit
+/// "fileNameEdit".
 FileDialogProvider qtFileDialogs();
 
 /// The provider that windows use when they are not given one: qtFileDialogs() unless a test has replaced it.

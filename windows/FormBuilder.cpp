@@ -6,6 +6,7 @@
 
 #include <QButtonGroup>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -160,19 +161,53 @@ QWidget* makeControl(QWidget* parent, const ControlSpec& row) {
 
 } // namespace
 
+namespace {
+
+/// Asks for the first of `families` that the system has, drawn as crisply as the system can.
+void setFamilies(QFont& font, const QStringList& families) {
+#ifdef Q_OS_WIN
+    // Outlines hinted vertically only (DirectWrite): crisp at every scaling from 100 % to 200 %, where full GDI hinting
+    // of some faces at 11 pixels (Liberation Sans under Wine) draws "I" and "!" as nothing at all.
+    font.setHintingPreference(QFont::PreferVerticalHinting);
+    // Windows answers a request for a face it does not have with another face of its own choosing: under Wine,
+    // without Windows' fonts, the first of the machine's fonts in the alphabet, a mathematical face. Only a family
+    // that the system lists is asked for.
+    const QStringList installed = QFontDatabase::families();
+    for (const QString& family : families) {
+        if (installed.contains(family, Qt::CaseInsensitive)) {
+            font.setFamily(family);
+            return;
+        }
+    }
+    font.setFamily(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+#else
+    font.setFamilies(families); // fontconfig falls back to a close face by itself
+#endif
+}
+
+} // namespace
+
 QFont formFont(FontStyle style) {
     QFont font;
     if (style == FontStyle::Title) {
-        font.setFamilies(
-            {QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"), QStringLiteral("DejaVu Sans")});
+        setFamilies(font,
+                    {QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"), QStringLiteral("DejaVu Sans")});
         font.setStyleHint(QFont::SansSerif);
         font.setPixelSize(52); // 39 point at 96 dots per inch
         font.setBold(true);
         return font;
     }
+#ifdef Q_OS_WIN
+    // Windows' "MS Sans Serif" is a bitmap font drawn for 100 % only: blocky or blurred at 125 % to 200 % scaling.
+    // "Microsoft Sans Serif" is its outline twin, with the same widths, on every Windows; the next names are
+    // sans-serifs of close width for systems without it (Wine offers the machine's own fonts).
+    setFamilies(font, {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma"), QStringLiteral("Arial"),
+                       QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+#else
     // "MS Sans Serif" exists on Windows only; the next names are sans-serifs of close width.
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    setFamilies(font, {QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                       QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+#endif
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11); // 8.25 point at 96 dots per inch
     font.setBold(style == FontStyle::DialogBold);

@@ -21,15 +21,17 @@
 #include <QUrl>
 #include <QtEndian>
 
+#include "../TestPlatform.h"
 #include <array>
+
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
-#include <sys/resource.h>
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 using namespace tellura;
 
@@ -484,8 +486,8 @@ void TestPictureFiles::refusesWhatItCannotOpen_data() {
         return path;
     }) << "damaged";
     QTest::newRow("unreadable") << Setup([](const QString& scratch) {
-        if (geteuid() == 0)
-            return QString(); // root reads everything
+        if (!testing::permissionsRestrictUs())
+            return QString(); // root reads everything, and Windows has no such bits
         const QString path = scratch + "/secret.png";
         QFile::copy(dataFile("rose.png"), path);
         QFile::setPermissions(path, QFileDevice::WriteOwner);
@@ -502,7 +504,7 @@ void TestPictureFiles::refusesWhatItCannotOpen() {
     QTemporaryDir scratch;
     const QString path = setup(scratch.path());
     if (path.isEmpty())
-        QSKIP("not possible as root: root may read any file");
+        QSKIP("not possible here: permission bits do not keep this process out of a file");
 
     const QImage before = noise(QSize(44, 41), 5);
     PictureSurface box(before);
@@ -1072,7 +1074,9 @@ void TestPictureFiles::failedSaveLeavesEverythingAsItWas_data() {
         return scratch + "/objects/News_large_front_p.bmp";
     }) << false << "is a file, not a folder";
     // A file-size limit makes every write past 4 KB fail, as a full disk does halfway through the file.
-    QTest::newRow("writing fails halfway") << Setup(oldFile) << true << "cannot be written";
+    if (testing::FileSizeLimit::supported())
+        QTest::newRow("writing fails halfway") << Setup(oldFile) << true << "cannot be written";
+#ifdef Q_OS_UNIX
     // Renaming over a device or a pipe would put a bitmap in its place (run as root, over /dev/null).
     QTest::newRow("the name is a pipe") << Setup([](const QString& scratch) {
         const QString path = scratch + "/News_large_front_p.bmp";
@@ -1090,16 +1094,17 @@ void TestPictureFiles::failedSaveLeavesEverythingAsItWas_data() {
         QFile::link(scratch + "/objects", scratch + "/News_large_front_p.bmp");
         return scratch + "/News_large_front_p.bmp";
     }) << false << "a folder of that name";
+#endif
     QTest::newRow("the file is read-only") << Setup([oldFile](const QString& scratch) {
-        if (geteuid() == 0)
+        if (!testing::permissionsRestrictUs())
             return QString(); // root may write it all the same: see savedFileKeepsItsPermissions
         const QString path = oldFile(scratch);
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         return path;
     }) << false << "read-only";
     QTest::newRow("the folder is read-only") << Setup([oldFile](const QString& scratch) {
-        if (geteuid() == 0)
-            return QString(); // root writes everywhere
+        if (!testing::permissionsRestrictUs())
+            return QString(); // root writes everywhere, and Windows has no such bits
         const QString path = oldFile(scratch);
         QFile::setPermissions(scratch, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         return path;
@@ -1140,26 +1145,23 @@ void TestPictureFiles::failedSaveLeavesEverythingAsItWas() {
     };
     const auto writableAtTheEnd = qScopeGuard(makeWritable); // so that the scratch folder can be removed
     if (path.isEmpty())
-        QSKIP("not possible as root: root may write anything");
+        QSKIP("not possible here: permission bits do not restrict this process");
     if (path == "mkfifo failed")
         QSKIP("this file system cannot hold a named pipe");
     const QImage canvas = roseOnYellowCanvas();
     const QMap<QString, QByteArray> before = snapshot(scratch.path());
 
-    rlimit limit{};
-    getrlimit(RLIMIT_FSIZE, &limit);
-    const rlimit unlimited = limit;
-    if (diskFillsUp) { // SIGXFSZ left at its default action: SavePicture must keep it from ending the test
-        limit.rlim_cur = 4096;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
     std::optional<PictureError> error;
-    try {
-        SavePicture(canvas, path);
-    } catch (const PictureError& e) {
-        error = e;
+    {
+        std::optional<testing::FileSizeLimit> limit;
+        if (diskFillsUp)
+            limit.emplace(4096);
+        try {
+            SavePicture(canvas, path);
+        } catch (const PictureError& e) {
+            error = e;
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &unlimited);
     makeWritable();
 
     QVERIFY2(error, "SavePicture did not raise");
@@ -1268,8 +1270,9 @@ void TestPictureFiles::savedFileKeepsItsPermissions_data() {
 /// allowed to write it all the same (root), and stays read-only; for anyone else the save is refused (see
 /// failedSaveLeavesEverythingAsItWas).
 void TestPictureFiles::savedFileKeepsItsPermissions() {
+#ifdef Q_OS_UNIX
     QFETCH(int, mode);
-    if ((mode & 0200) == 0 && geteuid() != 0)
+    if ((mode & 0200) == 0 && testing::permissionsRestrictUs())
         QSKIP("only root may replace a read-only file");
 
     QTemporaryDir scratch;
@@ -1284,6 +1287,9 @@ void TestPictureFiles::savedFileKeepsItsPermissions() {
     QCOMPARE(stat(QFile::encodeName(path).constData(), &after), 0);
     QCOMPARE(int(after.st_mode & 07777), mode);
     QCOMPARE(readAll(path), encodeBitmap(sprite, BitmapDepth::Indexed8));
+#else
+    QSKIP("Unix permission bits only");
+#endif
 }
 
 namespace {

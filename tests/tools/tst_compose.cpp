@@ -9,11 +9,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "../TestPlatform.h"
 #include <fcntl.h>
+
 #include <functional>
+#ifdef Q_OS_UNIX
 #include <signal.h>
-#include <sys/resource.h>
-#include <unistd.h>
+#endif
 
 using namespace tellura;
 
@@ -32,15 +34,20 @@ struct Run {
 Run compose(const QStringList& arguments, const QString& workingDir, const std::function<void()>& inChild = {}) {
     QProcess process;
     process.setWorkingDirectory(workingDir);
+#ifdef Q_OS_UNIX
     if (inChild)
         process.setChildProcessModifier(inChild);
+#else
+    Q_ASSERT_X(!inChild, "compose", "only Unix runs code in the child before it starts");
+#endif
     process.start(QStringLiteral(TELLURA_COMPOSE), arguments);
     if (!process.waitForFinished(60000))
         qFatal("tellura-compose did not finish: %s", qPrintable(arguments.join(' ')));
     Run run;
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
+    // Windows programs end their text lines with CR LF.
+    run.out = QString::fromUtf8(process.readAllStandardOutput()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    run.err = QString::fromUtf8(process.readAllStandardError()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return run;
 }
 
@@ -224,7 +231,7 @@ void TestCompose::everyRowAsTheEditorMakesIt() {
     QCOMPARE(run.err, QString());
     QCOMPARE(run.exitCode, 0);
     const QString written = m_out->filePath(toQString(row.defaultFileName));
-    QCOMPARE(run.out, written + '\n');
+    QCOMPARE(run.out, QDir::toNativeSeparators(written) + '\n');
     QCOMPARE(entries(m_out->path()), QStringList{toQString(row.defaultFileName)});
 
     const QImage expected = composeSprite(config, row, m_picture);
@@ -275,7 +282,7 @@ void TestCompose::depth24IsExact() {
     QVERIFY(writeAll(written, "an older sprite, replaced"));
     const Run run = compose(arguments, m_out->path());
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.out, written + '\n');
+    QCOMPARE(run.out, QDir::toNativeSeparators(written) + '\n');
 
     const QImage expected = composeSprite(config, row, withPicture ? m_picture : QString());
     QVERIFY(readAll(written) == encodeBitmap(expected, BitmapDepth::Rgb24));
@@ -431,7 +438,8 @@ void TestCompose::unwritableOutput_data() {
     QTest::newRow("sprite's name is taken by a folder") << "folder" << sprite;
     QTest::newRow("read-only folder keeps its old sprite") << "read-only" << sprite;
     // Past a file-size limit the system sends SIGXFSZ, whose default action ends the program without a word.
-    QTest::newRow("a file-size limit keeps the old sprite") << "size-limit" << sprite;
+    if (testing::FileSizeLimit::supported())
+        QTest::newRow("a file-size limit keeps the old sprite") << "size-limit" << sprite;
 }
 
 void TestCompose::unwritableOutput() {
@@ -449,8 +457,8 @@ void TestCompose::unwritableOutput() {
     } else if (kind == "size-limit") {
         QVERIFY(writeAll(m_out->filePath(name), "earlier sprite"));
     } else {
-        if (geteuid() == 0)
-            QSKIP("root may write into a read-only folder");
+        if (!testing::permissionsRestrictUs())
+            QSKIP("permission bits do not keep this process out of a folder here");
         QVERIFY(writeAll(m_out->filePath(name), "earlier sprite"));
         QVERIFY(QFile::setPermissions(outputDir, QFile::ReadOwner | QFile::ExeOwner));
     }
@@ -458,6 +466,7 @@ void TestCompose::unwritableOutput() {
 
     std::function<void()> inChild;
     if (kind == "size-limit") {
+#ifdef Q_OS_UNIX
         inChild = [] {
             ::signal(SIGXFSZ, SIG_DFL);
             rlimit limit{};
@@ -465,6 +474,7 @@ void TestCompose::unwritableOutput() {
             limit.rlim_cur = 4096; // the 8-bit sprite is 53 KB
             setrlimit(RLIMIT_FSIZE, &limit);
         };
+#endif
     }
     const Run run = compose(
         {"--edition", "superstar", "--television", "cheap", "--channel", "news", "--output-dir", outputDir, m_picture},

@@ -2,6 +2,7 @@
 
 #include "Catalogue.h"
 #include "Composer.h"
+#include "Console.h"
 #include "ExportFolder.h"
 #include "NativeNames.h"
 #include "PictureFiles.h"
@@ -466,6 +467,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tellura-compose"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TELLURA_VERSION));
+    const Utf8Console console;
     // File names are bytes on Linux and need not be UTF-8; QCoreApplication::arguments() would lose such names.
     return run(argumentsFromNative(argc, argv));
 }

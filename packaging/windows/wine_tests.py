@@ -1,0 +1,417 @@
+#!/usr/bin/env python3
+"""Tests the Windows build of Tellura! under Wine, in a Wine prefix of its own.
+
+Usage: wine_tests.py WINDOWS_OUT LINUX_BUILD [--screenshot PNG] [--only STEP...]
+
+WINDOWS_OUT is the output folder of packaging/windows/build.sh (build-windows/), LINUX_BUILD a build folder of the
+same tree on Linux, whose tellura-compose writes the reference sprites. The steps:
+
+  (always)   both executables carry the program's icon and a version resource;
+  unit       the compositing and composer tests built for Windows run as .exe (offscreen platform) and pass;
+  compose    tellura-compose.exe from the portable ZIP writes the same bytes as the Linux build for a table of PNG and BMP
+             pictures, televisions and both depths, and from JPEGs pixels within one level;
+  gui        tellura.exe from the ZIP starts in a private X server and shows its main window (--screenshot writes a picture of it);
+  installer  the installer installs silently, per user into a folder with spaces and non-ASCII letters and for all
+             users into Program Files; the installed composer reads and writes in such folders; the uninstaller
+             removes everything the installer put there and nothing else.
+
+Prints one line per check and exits non-zero when any fails.
+"""
+
+import argparse
+import filecmp
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(os.path.dirname(HERE))
+DATA = os.path.join(REPO, "tests", "data")
+sys.path.insert(0, os.path.join(REPO, "tests", "e2e"))
+
+failures = []
+
+
+def check(ok, what, detail=""):
+    print(f"{'PASS' if ok else 'FAIL'}  {what}{f': {detail}' if detail and not ok else ''}", flush=True)
+    if not ok:
+        failures.append(what)
+    return ok
+
+
+class Wine:
+    """A fresh 64-bit Wine prefix, and programs run in it."""
+
+    def __init__(self, prefix):
+        self.prefix = prefix
+        shutil.rmtree(prefix, ignore_errors=True)
+        self.env = dict(os.environ)
+        self.env.update(WINEPREFIX=prefix, WINEARCH="win64", WINEDEBUG="-all", LANG="C.UTF-8",
+                        # No Mono or Gecko download dialogs, and no menu entries on this machine for the shortcuts.
+                        WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+        for leftover in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_PLUGIN_PATH", "WINEPATH"):
+            self.env.pop(leftover, None)
+        self.wine = shutil.which("wine") or shutil.which("wine64")
+        if not self.wine:
+            raise SystemExit("wine is not installed (scripts/packages.sh lists it)")
+        subprocess.run([self.wine, "wineboot", "--init"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=600, check=True)
+        self.wait()
+        self.drive_c = os.path.join(prefix, "drive_c")
+        self.user = os.environ.get("USER") or os.path.basename(
+            next(d for d in os.listdir(os.path.join(self.drive_c, "users")) if d != "Public"))
+
+    def run(self, arguments, extra_env=None, cwd=None, timeout=600):
+        env = dict(self.env)
+        env.update(extra_env or {})
+        return subprocess.run([self.wine, *arguments], env=env, cwd=cwd, capture_output=True, timeout=timeout)
+
+    def wait(self):
+        """Waits until every program of the prefix has ended."""
+        subprocess.run(["wineserver", "-w"], env=self.env, timeout=600)
+
+    def unix(self, windows_path):
+        """C:\\x\\y as a path of this machine."""
+        assert windows_path[:3].upper() == "C:\\", windows_path
+        return os.path.join(self.drive_c, *windows_path[3:].split("\\"))
+
+    def reg_exists(self, key):
+        return self.run(["reg", "query", key], timeout=120).returncode == 0
+
+
+def windows_path(unix_path):
+    """Wine's Z: drive is the machine's root folder."""
+    return "Z:" + os.path.abspath(unix_path).replace("/", "\\")
+
+
+def cache_value(build, name):
+    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as cache:
+        for line in cache:
+            if line.startswith(name + ":"):
+                return line.split("=", 1)[1].strip()
+    return ""
+
+
+def unpack_zip(out, scratch):
+    """The portable ZIP unpacked into a folder of its own: what a user gets, with nothing from the build around it."""
+    zips = [f for f in os.listdir(out) if f.endswith("-win64.zip")]
+    if len(zips) != 1:
+        raise SystemExit(f"no Tellura-*-win64.zip in {out}: run packaging/windows/build.sh first")
+    target = os.path.join(scratch, "portable")
+    with zipfile.ZipFile(os.path.join(out, zips[0])) as archive:
+        archive.extractall(target)
+    folders = os.listdir(target)
+    if len(folders) != 1:
+        raise SystemExit(f"{zips[0]} does not hold one folder: {folders}")
+    return os.path.join(target, folders[0])
+
+
+# --- the executables' resources ----------------------------------------------------------------------------------------
+
+def icon_images(path):
+    """The images of an .ico file, as the bytes that a Windows executable's icon resources store them."""
+    with open(path, "rb") as file:
+        data = file.read()
+    _, kind, count = struct.unpack_from("<HHH", data, 0)
+    assert kind == 1, f"{path} is not an icon"
+    images = []
+    for index in range(count):
+        size, offset = struct.unpack_from("<II", data, 6 + 16 * index + 8)
+        images.append(data[offset:offset + size])
+    return images
+
+
+def resource_tests(portable, version):
+    images = icon_images(os.path.join(REPO, "assets", "tellura.ico"))
+    for exe in ("tellura.exe", "tellura-compose.exe"):
+        with open(os.path.join(portable, exe), "rb") as file:
+            data = file.read()
+        check(all(image in data for image in images), f"{exe} carries all {len(images)} images of tellura.ico")
+        # Version resources are UTF-16 strings.
+        texts = [text.encode("utf-16-le") for text in ("ProductName", "Tellura!", "FileDescription", "ProductVersion",
+                                                          version, "OriginalFilename", exe)]
+        check(all(text in data for text in texts), f"{exe} has a version resource (Tellura! {version})")
+
+
+# --- unit tests ------------------------------------------------------------------------------------------------------
+
+UNIT_TESTS = ["tst_skewpicbox", "tst_catalogue", "tst_picturesurface", "tst_picturefiles", "tst_assets", "tst_compose"]
+
+
+def unit_tests(wine, out, stage, scratch):
+    build = os.path.join(out, "build")
+    qt = cache_value(build, "TELLURA_QT_MINGW")
+    # The portable folder holds the runtime DLLs and Qt Test comes from the Qt install. Wine does not hand
+    # QT_PLUGIN_PATH on to Windows programs: a qt.conf beside the tests names the Qt install's plug-ins.
+    env = {"WINEPATH": ";".join([windows_path(stage), windows_path(os.path.join(qt, "bin"))]),
+           "QT_QPA_PLATFORM": "offscreen"}
+    with open(os.path.join(build, "qt.conf"), "w", encoding="utf-8") as conf:
+        conf.write(f"[Paths]\nPrefix = {windows_path(qt).replace(chr(92), '/')}\nPlugins = plugins\n")
+    for test in UNIT_TESTS:
+        exe = os.path.join(build, test + ".exe")  # a Windows build keeps every executable at the top
+        if not os.path.exists(exe):
+            check(False, f"unit test {test}.exe", "not built")
+            continue
+        started = time.monotonic()
+        # Qt Test's results go into a file: run by Wine, its standard output does not reach a pipe.
+        log = os.path.join(scratch, test + ".txt")
+        result = wine.run([exe, "-o", windows_path(log) + ",txt"], env, cwd=os.path.dirname(exe), timeout=900)
+        output = ""
+        if os.path.exists(log):
+            with open(log, encoding="utf-8", errors="replace") as file:
+                output = file.read()
+        totals = next((line for line in output.splitlines() if line.startswith("Totals:")), "no totals")
+        ok = result.returncode == 0 and "Totals:" in output
+        check(ok, f"unit test {test}.exe ({totals}, {time.monotonic() - started:.0f} s)",
+              "\n" + output[-4000:] + result.stderr.decode("utf-8", "replace")[-2000:])
+
+
+# --- the composer against the Linux build ----------------------------------------------------------------------------
+
+# picture (None: the switched-off screen), edition, television, tile, channel
+EXACT_TABLE = [
+    ("rose.png", "superstar", "cheap", None, "news"),
+    ("rose.bmp", "base", "expensive", "left", "action"),
+    ("rle8.bmp", "superstar", "wall-mount", "right", "sports"),
+    ("rle8.png", "superstar", "expensive", "right", "studio"),
+    ("rose.png", "base", "moderate", None, "romance"),
+    ("rose.gif", "superstar", "wall-mount", "left", "discovery"),
+    (None, "base", "cheap", None, "horror"),
+]
+JPEG_TABLE = [
+    ("rose.jpg", "superstar", "moderate", None, "discovery"),
+    ("exif-rotate-90.jpg", "base", "expensive", "right", "cartoon"),
+]
+
+
+def compose_arguments(picture, edition, television, tile, channel, depth, output, path_of):
+    arguments = ["--edition", edition, "--television", television, "--channel", channel, "--depth", str(depth),
+                 "--output-dir", output]
+    if tile:
+        arguments += ["--tile", tile]
+    if picture:
+        arguments.append(path_of(os.path.join(DATA, picture)))
+    return arguments
+
+
+def bitmap_pixels(path):
+    """The pixels of an uncompressed 8-bit (palette) or 24-bit BMP, as the composer writes them: (r, g, b) tuples."""
+    with open(path, "rb") as file:
+        data = file.read()
+    offset, = struct.unpack_from("<I", data, 10)
+    header_size, width, height, _, bits, compression, _, _, _, used = struct.unpack_from("<IiiHHIIiiI", data, 14)
+    assert compression == 0 and bits in (8, 24), f"{path}: not an uncompressed 8- or 24-bit bitmap"
+    palette_at = 14 + header_size
+    palette = [(data[palette_at + 4 * i + 2], data[palette_at + 4 * i + 1], data[palette_at + 4 * i])
+               for i in range(used or 256)] if bits == 8 else []
+    stride = (width * bits // 8 + 3) // 4 * 4
+    pixels = []
+    for row in range(abs(height)):
+        start = offset + row * stride
+        if bits == 8:
+            pixels += [palette[index] for index in data[start:start + width]]
+        else:
+            pixels += [(data[start + 3 * x + 2], data[start + 3 * x + 1], data[start + 3 * x]) for x in range(width)]
+    return (width, abs(height)), pixels
+
+
+def max_level_difference(first, second):
+    size_a, a = bitmap_pixels(first)
+    size_b, b = bitmap_pixels(second)
+    if size_a != size_b:
+        return 256
+    return max(max(abs(x - y) for x, y in zip(p, q)) for p, q in zip(a, b))
+
+
+def compose_tests(wine, linux_build, stage, scratch):
+    linux = os.path.join(linux_build, "tools", "compose", "tellura-compose")
+    windows = os.path.join(stage, "tellura-compose.exe")
+    for table, exact in ((EXACT_TABLE, True), (JPEG_TABLE, False)):
+        for row in table:
+            for depth in (8, 24):
+                name = f"{row[0] or 'no picture'} on {row[1]} {row[2]}{' ' + row[3] if row[3] else ''} " \
+                       f"{row[4]}, {depth}-bit"
+                linux_out = tempfile.mkdtemp(dir=scratch)
+                windows_out = tempfile.mkdtemp(dir=scratch)
+                a = subprocess.run([linux, *compose_arguments(*row, depth, linux_out, lambda p: p)],
+                                   capture_output=True, timeout=120)
+                b = wine.run([windows, *compose_arguments(*row, depth, windows_path(windows_out), windows_path)],
+                             timeout=300)
+                files = sorted(os.listdir(linux_out))
+                if a.returncode != 0 or b.returncode != 0 or len(files) != 1 \
+                        or files != sorted(os.listdir(windows_out)):
+                    check(False, f"composer: {name}", f"Linux status {a.returncode} {a.stderr!r} wrote {files}, "
+                          f"Windows status {b.returncode} {b.stderr!r} wrote {sorted(os.listdir(windows_out))}")
+                    continue
+                first, second = (os.path.join(d, files[0]) for d in (linux_out, windows_out))
+                same = filecmp.cmp(first, second, shallow=False)
+                if exact:
+                    detail = ""
+                    if not same:
+                        with open(first, "rb") as a_file, open(second, "rb") as b_file:
+                            a_bytes, b_bytes = a_file.read(), b_file.read()
+                        differing = [i for i, (x, y) in enumerate(zip(a_bytes, b_bytes)) if x != y]
+                        detail = (f"{len(differing)} byte(s) differ from offset {differing[0] if differing else '-'}"
+                                  f" (sizes {len(a_bytes)} and {len(b_bytes)}), the pixels' colours are "
+                                  f"{max_level_difference(first, second)} level(s) apart")
+                    check(same, f"composer: {name}: {files[0]} byte-identical", detail)
+                else:
+                    levels = 0 if same else max_level_difference(first, second)
+                    check(levels <= 1, f"composer: {name}: {files[0]} "
+                                       f"{'byte-identical' if same else f'within {levels} level(s)'}",
+                          f"{levels} levels apart")
+
+
+# --- the program's window --------------------------------------------------------------------------------------------
+
+def gui_test(wine, stage, screenshot, scratch):
+    from xsession import XSession, wait_for, DriverError
+    try:
+        with XSession() as session:
+            env = dict(session.env)
+            env.pop("QT_QPA_PLATFORM", None)  # the Windows platform plug-in, drawn by Wine into the X server
+            env.update({k: v for k, v in wine.env.items() if k.startswith("WINE")})
+            program = subprocess.Popen([wine.wine, os.path.join(stage, "tellura.exe")], env=env, cwd=scratch,
+                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                def main_window():
+                    if program.poll() is not None:
+                        raise DriverError(f"tellura.exe ended with status {program.returncode}")
+                    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Tellura!$"], env=env,
+                                           capture_output=True, text=True).stdout.split()
+                    for window in found:
+                        _, _, width, height = session.geometry(int(window))
+                        if width >= 600 and height >= 400:
+                            return int(window)
+                    return None
+                window = wait_for("the main window of tellura.exe", main_window, timeout=120)
+                _, _, width, height = session.geometry(window)
+                check(True, f"gui: tellura.exe shows its main window ({width} x {height})")
+                if screenshot:
+                    time.sleep(2)  # let Wine finish painting
+                    session.screenshot(window, screenshot)
+                    print(f"      screenshot: {screenshot}")
+            finally:
+                program.terminate()
+                try:
+                    program.wait(timeout=20)
+                except subprocess.TimeoutExpired:
+                    program.kill()
+                    program.wait()
+                subprocess.run(["wineserver", "-k"], env=wine.env, timeout=60)
+    except DriverError as error:
+        check(False, "gui: tellura.exe shows its main window", str(error))
+
+
+# --- the installer ---------------------------------------------------------------------------------------------------
+
+UNINSTALL_KEY = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\Tellura"
+
+
+def installed_files(folder):
+    return sorted(os.path.relpath(os.path.join(root, name), folder)
+                  for root, _, names in os.walk(folder) for name in names)
+
+
+def installer_tests(wine, out, stage, linux_build, scratch):
+    setups = [f for f in os.listdir(out) if f.endswith("-win64-setup.exe")]
+    if not check(len(setups) == 1, "installer: one Tellura-*-win64-setup.exe", str(setups)):
+        return
+    setup = os.path.join(out, setups[0])
+    home = f"C:\\users\\{wine.user}"
+    modes = [
+        ("per user, /D= with spaces and non-ASCII letters", ["/S", f"/D={home}\\Zoë's Programs\\Tellura Test"],
+         f"{home}\\Zoë's Programs\\Tellura Test",
+         f"{home}\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Tellura!.lnk", "HKCU"),
+        ("for all users, /AllUsers", ["/S", "/AllUsers"], "C:\\Program Files\\Tellura",
+         "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Tellura!.lnk", "HKLM"),
+    ]
+    expected = sorted(installed_files(stage) + ["Uninstall.exe"])
+    for mode, arguments, folder, shortcut, hive in modes:
+        # NSIS reads /D= to the end of the line, unquoted: one word per argument, so that Wine joins them with plain
+        # blanks as a user would type them instead of quoting the folder.
+        result = wine.run([setup, *" ".join(arguments).split(" ")], timeout=600)
+        wine.wait()
+        if not check(result.returncode == 0, f"installer {mode}: exits 0", f"status {result.returncode}"):
+            continue
+        target = wine.unix(folder)
+        check(os.path.isdir(target) and installed_files(target) == expected,
+              f"installer {mode}: every file in {folder}",
+              f"{installed_files(target) if os.path.isdir(target) else 'no folder'}")
+        check(os.path.isfile(wine.unix(shortcut)), f"installer {mode}: Start-menu shortcut {shortcut}")
+        check(wine.reg_exists(f"{hive}\\{UNINSTALL_KEY}"), f"installer {mode}: listed under {hive}\\{UNINSTALL_KEY}")
+
+        # The installed composer, with a picture and an export folder whose names have blanks and non-ASCII letters.
+        pictures = wine.unix(f"{home}\\Documents\\Zoë's Pictures")
+        export = wine.unix(f"{home}\\Documents\\Zoë's Objects\\My TV export")
+        os.makedirs(pictures, exist_ok=True)
+        os.makedirs(export, exist_ok=True)
+        shutil.copy(os.path.join(DATA, "rose.png"), os.path.join(pictures, "rosé garden.png"))
+        composed = wine.run([f"{folder}\\tellura-compose.exe", "--edition", "superstar", "--television", "cheap",
+                             "--channel", "news", "--output-dir", f"{home}\\Documents\\Zoë's Objects\\My TV export",
+                             f"{home}\\Documents\\Zoë's Pictures\\rosé garden.png"], timeout=300)
+        reference = tempfile.mkdtemp(dir=scratch)
+        subprocess.run([os.path.join(linux_build, "tools", "compose", "tellura-compose"), "--edition", "superstar",
+                        "--television", "cheap", "--channel", "news", "--output-dir", reference,
+                        os.path.join(DATA, "rose.png")], capture_output=True, timeout=120, check=True)
+        written = os.path.join(export, "News_large_front_p.bmp")
+        printed = composed.stdout.decode("utf-8", "replace").strip()
+        check(composed.returncode == 0 and os.path.isfile(written)
+              and filecmp.cmp(written, os.path.join(reference, "News_large_front_p.bmp"), shallow=False)
+              and printed.endswith("Zoë's Objects\\My TV export\\News_large_front_p.bmp"),
+              f"installer {mode}: the installed tellura-compose.exe reads and writes in folders named with "
+              f"spaces and non-ASCII letters",
+              f"status {composed.returncode}, printed {printed!r}, {composed.stderr!r}")
+
+        # The uninstaller copies itself away and returns at once: wait for the copy to finish.
+        result = wine.run([f"{folder}\\Uninstall.exe", "/S"], timeout=600)
+        wine.wait()
+        wait_until = time.monotonic() + 120
+        while os.path.exists(target) and time.monotonic() < wait_until:
+            time.sleep(1)
+        check(result.returncode == 0 and not os.path.exists(target), f"uninstaller {mode}: removes {folder}",
+              f"status {result.returncode}, left {installed_files(target) if os.path.isdir(target) else ''}")
+        check(not os.path.exists(wine.unix(shortcut)), f"uninstaller {mode}: removes the shortcut")
+        check(not wine.reg_exists(f"{hive}\\{UNINSTALL_KEY}"), f"uninstaller {mode}: removes {hive}\\{UNINSTALL_KEY}")
+        check(os.path.isfile(written), f"uninstaller {mode}: leaves the user's sprite in place")
+        shutil.rmtree(wine.unix(f"{home}\\Documents\\Zoë's Objects"))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("windows_out")
+    parser.add_argument("linux_build")
+    parser.add_argument("--screenshot")
+    parser.add_argument("--only", nargs="*", choices=["unit", "compose", "gui", "installer"])
+    arguments = parser.parse_args()
+    steps = arguments.only or ["unit", "compose", "gui", "installer"]
+    out = os.path.abspath(arguments.windows_out)
+    started = time.monotonic()
+    scratch = tempfile.mkdtemp(prefix="tellura-wine-")
+    stage = unpack_zip(out, scratch)
+    resource_tests(stage, cache_value(os.path.join(out, "build"), "CMAKE_PROJECT_VERSION"))
+    wine = Wine(os.path.join(out, "wine-prefix"))
+    try:
+        if "unit" in steps:
+            unit_tests(wine, out, stage, scratch)
+        if "compose" in steps:
+            compose_tests(wine, os.path.abspath(arguments.linux_build), stage, scratch)
+        if "gui" in steps:
+            gui_test(wine, stage, arguments.screenshot and os.path.abspath(arguments.screenshot), scratch)
+        if "installer" in steps:
+            installer_tests(wine, out, stage, os.path.abspath(arguments.linux_build), scratch)
+    finally:
+        subprocess.run(["wineserver", "-k"], env=wine.env, timeout=60)
+        shutil.rmtree(scratch, ignore_errors=True)
+    print(f"{'FAILED: ' + str(len(failures)) + ' check(s)' if failures else 'All Wine tests passed'} "
+          f"in {time.monotonic() - started:.0f} s")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
