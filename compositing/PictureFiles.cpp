@@ -398,6 +398,8 @@ public:
             failOpen(shownPath, QStringLiteral("you do not have permission to read the file."));
         failOpen(shownPath,
                  QStringLiteral("the file cannot be read (%1).").arg(QString::fromLocal8Bit(std::strerror(m_error))));
+#else
+        Q_UNUSED(shownPath); // elsewhere every path is opened by its name, so it is never left empty
 #endif
     }
 

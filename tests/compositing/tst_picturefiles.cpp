@@ -25,17 +25,38 @@
 #include <array>
 
 #include <cmath>
-#include <csignal>
-#include <fcntl.h>
 #include <functional>
 #include <optional>
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#else
+#include <qt_windows.h>
 #endif
 
 using namespace tellura;
 
 namespace {
+
+/// The system's own codes for the failures a save meets: errno values on Unix, GetLastError() values on Windows.
+namespace systemError {
+#ifdef Q_OS_UNIX
+constexpr int kDiskFull = ENOSPC;
+constexpr int kQuotaExceeded = EDQUOT;
+constexpr int kAccessDenied = EACCES;
+constexpr int kIoError = EIO;
+constexpr int kOtherDevice = EXDEV;
+#else
+constexpr int kDiskFull = ERROR_DISK_FULL;
+constexpr int kQuotaExceeded = ERROR_HANDLE_DISK_FULL; // what a share says when the quota runs out
+constexpr int kAccessDenied = ERROR_ACCESS_DENIED;
+constexpr int kIoError = ERROR_WRITE_FAULT;
+constexpr int kOtherDevice = ERROR_NOT_SAME_DEVICE;
+#endif
+} // namespace systemError
 
 QString dataFile(const QString& name) {
     return QStringLiteral(TELLURA_TEST_DATA "/") + name;
@@ -349,14 +370,14 @@ void TestPictureFiles::opensByContent() {
 void TestPictureFiles::appliesExifOrientation() {
     const QImage upright = LoadPicture(dataFile("exif-rotate-90.jpg"));
     QCOMPARE(upright.size(), QSize(240, 400));
-    auto near = [&](QPoint at, QRgb colour) {
+    auto looksLike = [&](QPoint at, QRgb colour) {
         return std::abs(qRed(upright.pixel(at)) - qRed(colour)) < 40 &&
                std::abs(qGreen(upright.pixel(at)) - qGreen(colour)) < 40 &&
                std::abs(qBlue(upright.pixel(at)) - qBlue(colour)) < 40;
     };
-    QVERIFY(near(QPoint(180, 50), qRgb(255, 0, 0)));  // top right
-    QVERIFY(near(QPoint(180, 350), qRgb(0, 255, 0))); // bottom right
-    QVERIFY(near(QPoint(60, 200), qRgb(0, 0, 255)));  // left
+    QVERIFY(looksLike(QPoint(180, 50), qRgb(255, 0, 0)));  // top right
+    QVERIFY(looksLike(QPoint(180, 350), qRgb(0, 255, 0))); // bottom right
+    QVERIFY(looksLike(QPoint(60, 200), qRgb(0, 0, 255)));  // left
 }
 
 void TestPictureFiles::decodesJpegSmallerWhenAllowed_data() {
@@ -710,6 +731,9 @@ void TestPictureFiles::hugeRunLengthBitmapOpensSmall() {
 
 /// With little memory left, opening a large picture says so instead of ending the program.
 void TestPictureFiles::runningOutOfMemoryIsAMessage() {
+#ifndef Q_OS_LINUX
+    QSKIP("only Linux limits a process's address space (RLIMIT_AS) and shows its size in /proc");
+#else
 #if defined(__SANITIZE_ADDRESS__)
     QSKIP("AddressSanitizer needs far more address space than the limit leaves");
 #elif defined(__has_feature)
@@ -739,6 +763,7 @@ void TestPictureFiles::runningOutOfMemoryIsAMessage() {
     setrlimit(RLIMIT_AS, &before);
     QVERIFY2(error, "LoadPicture did not raise");
     verifyMessage(*error, path, "not enough memory");
+#endif
 }
 
 void TestPictureFiles::checksSpriteSizeBeforeDecoding_data() {
@@ -809,6 +834,9 @@ void TestPictureFiles::opensNamesThatAreNotUtf8_data() {
 /// A file whose name is not UTF-8 (Linux names are bytes) opens, given by its name as the command line and a drop
 /// bring it.
 void TestPictureFiles::opensNamesThatAreNotUtf8() {
+#ifndef Q_OS_UNIX
+    QSKIP("Windows names are UTF-16 text, never loose bytes");
+#else
     QFETCH(QByteArray, name);
 
     QTemporaryDir scratch;
@@ -836,6 +864,7 @@ void TestPictureFiles::opensNamesThatAreNotUtf8() {
     } catch (const PictureError& error) {
         QVERIFY2(error.message().contains("the file does not exist"), qPrintable(error.message()));
     }
+#endif
 }
 
 /// A picture's see-through parts show the screen box's own grey, not the picture that was in the box before.
@@ -1176,18 +1205,24 @@ void TestPictureFiles::failingStepLeavesEverythingAsItWas_data() {
     QTest::addColumn<bool>("oldFile");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("no room for the temporary file") << ReplaceStep::Create << ENOSPC << true << "the disk is full.";
-    QTest::newRow("no permission for the temporary file")
-        << ReplaceStep::Create << EACCES << true << "you do not have permission to write in the folder";
-    QTest::newRow("the disk fills up while writing") << ReplaceStep::Write << ENOSPC << true << "the disk is full.";
-    QTest::newRow("the quota runs out while writing") << ReplaceStep::Write << EDQUOT << true << "the disk is full.";
-    QTest::newRow("flushing to the disk fails") << ReplaceStep::Flush << EIO << true << "the file cannot be written (";
+    QTest::newRow("no room for the temporary file")
+        << ReplaceStep::Create << systemError::kDiskFull << true << "the disk is full.";
+    QTest::newRow("no permission for the temporary file") << ReplaceStep::Create << systemError::kAccessDenied << true
+                                                          << "you do not have permission to write in the folder";
+    QTest::newRow("the disk fills up while writing")
+        << ReplaceStep::Write << systemError::kDiskFull << true << "the disk is full.";
+    QTest::newRow("the quota runs out while writing")
+        << ReplaceStep::Write << systemError::kQuotaExceeded << true << "the disk is full.";
+    QTest::newRow("flushing to the disk fails")
+        << ReplaceStep::Flush << systemError::kIoError << true << "the file cannot be written (";
     QTest::newRow("flushing fails, no old file")
-        << ReplaceStep::Flush << EIO << false << "the file cannot be written (";
+        << ReplaceStep::Flush << systemError::kIoError << false << "the file cannot be written (";
     QTest::newRow("closing reports a late error")
-        << ReplaceStep::Close << EIO << true << "the file cannot be written (";
-    QTest::newRow("closing reports a full share") << ReplaceStep::Close << ENOSPC << false << "the disk is full.";
-    QTest::newRow("the rename fails") << ReplaceStep::Replace << EXDEV << true << "the old file cannot be replaced (";
+        << ReplaceStep::Close << systemError::kIoError << true << "the file cannot be written (";
+    QTest::newRow("closing reports a full share")
+        << ReplaceStep::Close << systemError::kDiskFull << false << "the disk is full.";
+    QTest::newRow("the rename fails") << ReplaceStep::Replace << systemError::kOtherDevice << true
+                                      << "the old file cannot be replaced (";
 }
 
 /// Every step of writing the file is checked up to and including the rename: a step that fails is reported as a

@@ -10,11 +10,12 @@
 #include <QTest>
 
 #include "../TestPlatform.h"
-#include <fcntl.h>
 
 #include <functional>
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 #endif
 
 using namespace tellura;
@@ -594,6 +595,9 @@ void TestCompose::namesAsTheFileSystemHasThem_data() {
 
 /// The command line's names are files in the working folder, byte for byte.
 void TestCompose::namesAsTheFileSystemHasThem() {
+#ifndef Q_OS_UNIX
+    QSKIP("Windows names are UTF-16 text, never loose bytes, and ':' is not allowed in them");
+#else
     QFETCH(QByteArray, picture);
     QFETCH(QByteArray, outputDir);
 
@@ -624,6 +628,7 @@ void TestCompose::namesAsTheFileSystemHasThem() {
     const QString written = m_out->path() + '/' + QFile::decodeName(outputDir) + '/' + toQString(row.defaultFileName);
     QCOMPARE(QString::fromUtf8(xargs.readAllStandardOutput()), written + '\n');
     QVERIFY(readAll(written) == encodeBitmap(composeSprite(config, row, m_picture), BitmapDepth::Rgb24));
+#endif
 }
 
 void TestCompose::listsEveryRow() {

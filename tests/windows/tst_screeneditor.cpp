@@ -956,6 +956,8 @@ void TestScreenEditor::failedSaveSaysWhyAndKeepsTheOldFile() {
         oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     }
+#else
+    Q_UNUSED(fileSizeLimited);
 #endif
     QVERIFY(clickButton(editor, QStringLiteral("Command3")));
 #ifdef Q_OS_UNIX
