@@ -210,7 +210,11 @@ private:
     int m_before;
 };
 #else
-struct SingleOpenMpThread {}; // a libimagequant built without OpenMP runs on the calling thread anyway
+// A libimagequant built without OpenMP runs on the calling thread anyway. The empty constructor keeps the compiler
+// from calling the guard an unused variable.
+struct SingleOpenMpThread {
+    SingleOpenMpThread() {}
+};
 #endif
 
 /// More colours than fit: libimagequant chooses the table. Pure yellow and the template's colours are fixed colours

@@ -194,10 +194,13 @@ build_programs() {
     say "Building Tellura! for Windows in $out/build"
     local launcher=()
     command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    # The libimagequant built above runs on the calling thread alone (no OpenMP), so the programs need no OpenMP
+    # runtime either: without this the encoder would find MinGW's and ship libgomp for nothing.
     PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig" PKG_CONFIG_PATH="" \
         cmake -S "$repo" -B "$out/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$here/mingw-w64-x86_64.cmake" \
         -DTELLURA_QT_MINGW="$qt" -DTELLURA_WINDOWS_DEPS="$deps" -DCMAKE_BUILD_TYPE=Release \
-        -DTELLURA_WERROR=ON -DTELLURA_BUILD_BENCH=OFF -DBUILD_TESTING="$tests" "${launcher[@]}"
+        -DTELLURA_WERROR=ON -DTELLURA_BUILD_BENCH=OFF -DBUILD_TESTING="$tests" -DCMAKE_DISABLE_FIND_PACKAGE_OpenMP=ON \
+        "${launcher[@]}"
     local targets=(tellura tellura-compose)
     [ "$tests" = ON ] &&
         targets+=(tst_skewpicbox tst_catalogue tst_picturesurface tst_picturefiles tst_assets tellura-artwork tst_compose)
