@@ -806,6 +806,9 @@ void TestPictureFiles::checksSpriteSizeBeforeDecoding() {
 
 /// Qt takes a name starting with ':' for one of the program's resources; a user's picture is always a file.
 void TestPictureFiles::opensNamesStartingWithAColon() {
+#ifndef Q_OS_UNIX
+    QSKIP("Windows names cannot hold a ':'");
+#endif
     QTemporaryDir scratch;
     QVERIFY(QFile::copy(dataFile("rose.png"), scratch.path() + "/:rose.png"));
     const QString before = QDir::currentPath();
@@ -1266,6 +1269,9 @@ void TestPictureFiles::saveThroughALink_data() {
 /// A link to a file keeps working: the link stays and the file it points to gets the sprite. A link to nothing is
 /// replaced by the sprite itself.
 void TestPictureFiles::saveThroughALink() {
+#ifndef Q_OS_UNIX
+    QSKIP("QFile::link makes a Windows shortcut, a file of its own that other programs do not open through");
+#endif
     QFETCH(QString, linkTarget);
     QFETCH(bool, targetExists);
 
