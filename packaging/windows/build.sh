@@ -157,7 +157,9 @@ find_qt() {
 # Debian's package builds it.
 build_imagequant() {
     deps="$cache/deps"
-    [ -f "$deps/lib/libimagequant.a" ] && [ -f "$deps/.imagequant-$iq_version" ] && return
+    # The stamp names the way the library is built as well, so that a cache from an earlier way is built again.
+    local stamp="$deps/.imagequant-$iq_version-glibc-qsort"
+    [ -f "$deps/lib/libimagequant.a" ] && [ -f "$stamp" ] && return
     say "Building libimagequant $iq_version for Windows from Debian's source"
     local work="$cache/imagequant-source"
     if [ ! -d "$work/libimagequant-$iq_version" ]; then
@@ -167,10 +169,13 @@ build_imagequant() {
     local src="$work/libimagequant-$iq_version" obj="$work/obj" file
     [ -d "$src" ] || die "Debian's libimagequant source did not unpack into $src"
     rm -rf "$obj" && mkdir -p "$obj" "$deps/lib/pkgconfig" "$deps/include" "$deps/licences"
+    # libimagequant orders its palette with qsort(), whose order among equals differs between C libraries: it gets
+    # the same merge sort as glibc's (imagequant-qsort.c), so that a sprite is the same file on Windows and Linux.
     for file in pam mediancut blur mempool kmeans nearest libimagequant; do
         "$triplet-gcc-posix" -std=c99 -O3 -DNDEBUG -fno-math-errno -funroll-loops -fomit-frame-pointer -Wall \
-            -DUSE_SSE=1 -msse -mfpmath=sse -c "$src/$file.c" -o "$obj/$file.o"
+            -DUSE_SSE=1 -msse -mfpmath=sse -Dqsort=tellura_iq_qsort -c "$src/$file.c" -o "$obj/$file.o"
     done
+    "$triplet-gcc-posix" -std=c99 -O2 -Wall -Wextra -Werror -c "$here/imagequant-qsort.c" -o "$obj/imagequant-qsort.o"
     rm -f "$deps/lib/libimagequant.a"
     "$triplet-ar" rcs "$deps/lib/libimagequant.a" "$obj"/*.o
     cp "$src/libimagequant.h" "$deps/include/"
@@ -186,7 +191,8 @@ Version: $iq_version
 Libs: -L\${libdir} -limagequant
 Cflags: -I\${includedir}
 EOF
-    touch "$deps/.imagequant-$iq_version"
+    rm -f "$deps"/.imagequant-*
+    touch "$stamp"
 }
 
 # --- the programs ----------------------------------------------------------------------------------------------------
