@@ -9,8 +9,12 @@
 
 namespace tellura {
 
+QImage builtInPicture(const QString& resourcePath) {
+    return LoadPicture(resourcePath);
+}
+
 QImage builtInPicture(std::string_view resourcePath) {
-    return LoadPicture(toQString(resourcePath));
+    return builtInPicture(toQString(resourcePath));
 }
 
 QImage composeSprite(const EditorConfig& config, const SaveTarget& row, const QString& picturePath,

@@ -19,8 +19,10 @@ namespace tellura {
 QImage composeSprite(const EditorConfig& config, const SaveTarget& row, const QString& picturePath = {},
                      const QImage* spriteTemplate = nullptr);
 
-/// The built-in picture behind one of the catalogue's resource paths (a template sprite or a default screen image).
-/// Throws PictureError if the program was built without it.
+/// A picture built into the program (a template sprite, a default screen image, a thumbnail, a window background),
+/// by its resource path. Every built-in picture is opened here: one that is missing, which only a broken build can
+/// cause, throws PictureError naming it.
+QImage builtInPicture(const QString& resourcePath);
 QImage builtInPicture(std::string_view resourcePath);
 
 } // namespace tellura

@@ -1,15 +1,14 @@
 #include "FormWindow.h"
 
+#include "Colour.h"
+#include "Composer.h"
+
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPainter>
 #include <QScreen>
 
 namespace tellura {
-
-namespace {
-const QColor kLightGrey(192, 192, 192);
-}
 
 QSize FormWindow::clientSize(FormSize size) {
     return size == FormSize::Large ? QSize(814, 563) : QSize(749, 472);
@@ -18,8 +17,9 @@ QSize FormWindow::clientSize(FormSize size) {
 FormWindow::FormWindow(const QString& name, FormSize size, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
-    , m_background(size == FormSize::Large ? QStringLiteral(":/assets/backgrounds/large.bmp")
-                                           : QStringLiteral(":/assets/backgrounds/normal.bmp")) {
+    , m_background(QPixmap::fromImage(builtInPicture(size == FormSize::Large
+                                                         ? QStringLiteral(":/assets/backgrounds/large.bmp")
+                                                         : QStringLiteral(":/assets/backgrounds/normal.bmp")))) {
     setObjectName(name);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Tellura!"));
@@ -27,8 +27,8 @@ FormWindow::FormWindow(const QString& name, FormSize size, QWidget* parent)
     setFixedSize(clientSize(size));
 
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, kLightGrey);
-    palette.setColor(QPalette::Button, kLightGrey);
+    palette.setColor(QPalette::Window, QColor(kLightGrey));
+    palette.setColor(QPalette::Button, QColor(kLightGrey));
     setPalette(palette);
 }
 
@@ -38,7 +38,7 @@ void FormWindow::Unload() {
 
 void FormWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), kLightGrey);
+    painter.fillRect(rect(), QColor(kLightGrey));
     painter.drawPixmap(0, 0, m_background);
 }
 

@@ -1,5 +1,6 @@
 #include "ScreenEditor.h"
 
+#include "Composer.h"
 #include "Composition.h"
 #include "EditorLayouts.h"
 #include "FormBuilder.h"
@@ -23,12 +24,6 @@ namespace tellura {
 namespace {
 
 const QColor kScreenBoxBackground(224, 224, 224);
-
-QImage resourcePicture(std::string_view resource) {
-    QImage picture(toQString(resource));
-    Q_ASSERT_X(!picture.isNull(), "ScreenEditor", "a picture of the catalogue is missing from the resources");
-    return picture;
-}
 
 // The first local file among dropped or copied URLs, or among the lines of a text naming files.
 QString firstLocalFile(const QMimeData& data) {
@@ -59,7 +54,7 @@ const QString kSpriteTip = QStringLiteral(
 ScreenEditor::ScreenEditor(const EditorConfig& config, const FileDialogProvider& dialogs)
     : FormWindow(toQString(config.windowName), editorFormSize(config))
     , m_config(config)
-    , m_picture2(resourcePicture(config.screenImageResource)) {
+    , m_picture2(builtInPicture(config.screenImageResource)) {
     const std::vector<ControlSpec> layout = editorLayout(config);
     buildForm(this, layout);
 
@@ -70,14 +65,15 @@ ScreenEditor::ScreenEditor(const EditorConfig& config, const FileDialogProvider&
 
     for (const TileConfig& tileConfig : config.tiles) {
         PictureSurface& surface = tileConfig.side == TileSide::Right ? m_picture3 : m_picture1;
-        surface = PictureSurface(resourcePicture(tileConfig.templateResource));
-        m_tiles.push_back({&tileConfig, &surface, findChild<PictureBox*>(toQString(tileConfig.canvasName))});
+        surface = PictureSurface(builtInPicture(tileConfig.templateResource));
+        m_tiles.push_back(
+            {&tileConfig, &surface, findChild<PictureBox*>(toQString(canvasObjectName(tileConfig.side)))});
     }
     for (Tile& each : m_tiles)
         setUpCanvas(each);
 
     for (const SaveTarget& row : config.saveTable)
-        m_options.push_back({&row, findChild<QRadioButton*>(toQString(row.optionName))});
+        m_options.push_back({&row, findChild<QRadioButton*>(optionObjectName(row))});
 
     const auto connectButton = [this](const char* name, void (ScreenEditor::*handler)()) {
         connect(findChild<QPushButton*>(QLatin1String(name)), &QPushButton::clicked, this, handler);
@@ -306,7 +302,7 @@ void ScreenEditor::useBuiltInSprite(TileSide side) {
     Tile* target = tile(side);
     if (!target)
         return;
-    target->surface->replaceBasePicture(resourcePicture(target->config->templateResource));
+    target->surface->replaceBasePicture(builtInPicture(target->config->templateResource));
     target->builtIn->setEnabled(false);
     refresh();
 }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
 #include <QSet>
@@ -21,7 +22,6 @@ using namespace tellura;
 namespace {
 
 constexpr QRgb kYellow = qRgb(255, 255, 0);
-constexpr QRgb kScreenGrey = qRgb(192, 192, 192);
 
 QByteArray rawAsset(const QString& file) {
     QFile in(QStringLiteral(TELLURA_SOURCE_DIR "/assets/") + file);
@@ -139,23 +139,37 @@ void AssetsTest::sizeAndDepth() {
     }
 }
 
-void AssetsTest::templateBox_data() {
-    QTest::addColumn<QString>("file");
+// Every template sprite once, with the bounds the catalogue gives its television (the base game and Superstar
+// editors of a television share its tiles).
+namespace {
+
+void addTemplateRows() {
+    QTest::addColumn<QString>("templateResource");
     QTest::addColumn<QRect>("box");
-    // Inclusive bounds of each television, which the catalogue's screen positions were measured against.
-    QTest::newRow("cheap") << "sprites/cheap.bmp" << QRect(QPoint(65, 266), QPoint(91, 299));
-    QTest::newRow("moderate") << "sprites/moderate.bmp" << QRect(QPoint(46, 249), QPoint(106, 329));
-    QTest::newRow("expensive left") << "sprites/expensive-left.bmp" << QRect(QPoint(34, 227), QPoint(85, 320));
-    QTest::newRow("expensive right") << "sprites/expensive-right.bmp" << QRect(QPoint(19, 235), QPoint(71, 327));
-    QTest::newRow("wall mount left") << "sprites/wallmount-left.bmp" << QRect(QPoint(28, 119), QPoint(77, 209));
-    QTest::newRow("wall mount right") << "sprites/wallmount-right.bmp" << QRect(QPoint(13, 126), QPoint(62, 216));
+    QStringList seen;
+    for (const EditorConfig& config : allEditorConfigs()) {
+        for (const TileConfig& tile : config.tiles) {
+            const QString resource = toString(tile.templateResource);
+            if (seen.contains(resource))
+                continue;
+            seen << resource;
+            QTest::newRow(qPrintable(QFileInfo(resource).baseName())) << resource << tile.spriteBounds;
+        }
+    }
+    QCOMPARE(seen.size(), 6);
+}
+
+} // namespace
+
+void AssetsTest::templateBox_data() {
+    addTemplateRows();
 }
 
 void AssetsTest::templateBox() {
-    QFETCH(QString, file);
+    QFETCH(QString, templateResource);
     QFETCH(QRect, box);
 
-    const QImage sprite = resourcePicture(file);
+    const QImage sprite = QImage(templateResource).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(televisionBounds(sprite), box);
     // The game keys out pure yellow only: a nearly-yellow pixel would show as a yellow fringe around the set.
     for (int y = box.top(); y <= box.bottom(); ++y)
@@ -168,17 +182,7 @@ void AssetsTest::templateBox() {
 }
 
 void AssetsTest::screenFaceUnderTransfer_data() {
-    QTest::addColumn<QString>("templateResource");
-    QTest::addColumn<QRect>("box");
-    QTest::newRow("cheap") << ":/assets/sprites/cheap.bmp" << QRect(QPoint(65, 266), QPoint(91, 299));
-    QTest::newRow("moderate") << ":/assets/sprites/moderate.bmp" << QRect(QPoint(46, 249), QPoint(106, 329));
-    QTest::newRow("expensive left") << ":/assets/sprites/expensive-left.bmp" << QRect(QPoint(34, 227), QPoint(85, 320));
-    QTest::newRow("expensive right") << ":/assets/sprites/expensive-right.bmp"
-                                     << QRect(QPoint(19, 235), QPoint(71, 327));
-    QTest::newRow("wall mount left") << ":/assets/sprites/wallmount-left.bmp"
-                                     << QRect(QPoint(28, 119), QPoint(77, 209));
-    QTest::newRow("wall mount right") << ":/assets/sprites/wallmount-right.bmp"
-                                      << QRect(QPoint(13, 126), QPoint(62, 216));
+    addTemplateRows();
 }
 
 // The glass of each template is drawn in the colours of the television's switched-off screen image, and nowhere
@@ -289,15 +293,15 @@ void AssetsTest::thumbnailsShowATelevisionOnGrey() {
     const QImage thumbnail = resourcePicture(file);
     const int last = thumbnail.width() - 1;
     for (int i = 0; i <= last; ++i) {
-        QCOMPARE(at(thumbnail, i, 0), kScreenGrey);
-        QCOMPARE(at(thumbnail, i, last), kScreenGrey);
-        QCOMPARE(at(thumbnail, 0, i), kScreenGrey);
-        QCOMPARE(at(thumbnail, last, i), kScreenGrey);
+        QCOMPARE(at(thumbnail, i, 0), kLightGrey);
+        QCOMPARE(at(thumbnail, i, last), kLightGrey);
+        QCOMPARE(at(thumbnail, 0, i), kLightGrey);
+        QCOMPARE(at(thumbnail, last, i), kLightGrey);
     }
     int drawn = 0;
     for (int y = 0; y <= last; ++y)
         for (int x = 0; x <= last; ++x)
-            drawn += at(thumbnail, x, y) != kScreenGrey;
+            drawn += at(thumbnail, x, y) != kLightGrey;
     QVERIFY2(drawn > thumbnail.width() * thumbnail.height() / 5, "the television fills too little of the thumbnail");
 }
 
@@ -442,7 +446,7 @@ void AssetsTest::backgroundIsPlainGreyUnderControls() {
         QVERIFY(background.rect().contains(control));
         for (int y = control.top(); y <= control.bottom(); ++y)
             for (int x = control.left(); x <= control.right(); ++x)
-                if (at(background, x, y) != kScreenGrey)
+                if (at(background, x, y) != kLightGrey)
                     QFAIL(qPrintable(QStringLiteral("not plain grey at %1, %2 under the control at %3, %4")
                                          .arg(x)
                                          .arg(y)

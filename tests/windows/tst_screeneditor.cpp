@@ -4,11 +4,13 @@
 #include "WindowChecks.h"
 
 #include "Catalogue.h"
+#include "EditorLayouts.h"
 #include "Messages.h"
 #include "PictureBox.h"
 #include "PictureFiles.h"
 #include "ScreenEditor.h"
 #include "ScriptedFileDialogs.h"
+#include "SkewPicBox.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -114,7 +116,7 @@ QImage ownSprite(QSize size = kSpriteSize) {
 // Where SkewPicBox puts source pixel (x, y) of the screen image on a canvas: column dx + x, row dy + y - x tan 27°,
 // to the nearest row.
 QPoint landing(const TileConfig& tile, int x, int y) {
-    const double slope = std::tan(double(float(3.14159 / 180 * 27)));
+    const double slope = skewSlope(kSkewAngle);
     return {tile.destinationX + x, int(std::floor(double(float(y - x * slope + tile.destinationY)) + 0.5))};
 }
 
@@ -518,7 +520,7 @@ void TestScreenEditor::controlCounts() {
     QCOMPARE(lineCount, lines);
     // One option per save-table row, named as the row says.
     for (const SaveTarget& row : editor->config().saveTable)
-        QVERIFY2(editor->findChild<QRadioButton*>(toQString(row.optionName)), row.optionName.data());
+        QVERIFY2(editor->findChild<QRadioButton*>(optionObjectName(row)), qPrintable(optionObjectName(row)));
 }
 
 void TestScreenEditor::captionsReadInFull() {
