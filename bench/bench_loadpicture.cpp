@@ -124,14 +124,22 @@ void BM_DjpegEighthForComparison(benchmark::State& state) {
 }
 BENCHMARK(BM_DjpegEighthForComparison)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-/// The final squeeze alone, from what the JPEG decoder hands over at 1/8 scale.
+/// The final squeeze alone, from what the JPEG decoder hands over at 1/8 scale: the Lanczos squeeze the screens use,
+/// and beside it, as the reference of the same run, the plain area average it replaced.
 void BM_ResampleEighthPhoto(benchmark::State& state) {
     const QImage eighth = LoadPicture(photoPath(), QSize(99, 68));
     for (auto _ : state)
-        benchmark::DoNotOptimize(resampleAreaAverage(eighth, QSize(99, 68)));
+        benchmark::DoNotOptimize(resample(eighth, QSize(99, 68)));
     state.SetLabel(QStringLiteral("%1x%2 to 99x68").arg(eighth.width()).arg(eighth.height()).toStdString());
 }
 BENCHMARK(BM_ResampleEighthPhoto)->Unit(benchmark::kMillisecond);
+
+void BM_AreaAverageEighthPhotoForComparison(benchmark::State& state) {
+    const QImage eighth = LoadPicture(photoPath(), QSize(99, 68));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(resampleAreaAverage(eighth, QSize(99, 68)));
+}
+BENCHMARK(BM_AreaAverageEighthPhotoForComparison)->Unit(benchmark::kMillisecond);
 
 /// Save TV: a 136 × 384 canvas with a photo on its screen, reduced to 8 bits.
 void BM_EncodeCanvas8Bit(benchmark::State& state) {

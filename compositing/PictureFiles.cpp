@@ -27,6 +27,11 @@ constexpr qint64 kMaxPixels = qint64(16384) * 16384;
 constexpr int kAllocationLimitMb = 1024 + 16;
 /// Above this many pixels (64 MB as 32-bit pixels) a picture with fewer bits per pixel is reduced before it is widened.
 constexpr qint64 kBigPixels = qint64(4096) * 4096;
+/// How many times the caller's size a reduced decode keeps. The JPEG decoder's reduced scales and the whole-factor
+/// shrink of huge palette pictures average blocks of pixels, which folds detail just finer than a block into coarse
+/// moiré; the squeeze that follows removes it only if it is finer than the final picture can show, which takes this
+/// much room.
+constexpr int kReductionMargin = 4;
 
 const QList<QByteArray>& acceptedFormats() {
     // The dialog offers BMP, GIF and JPEG; PNG and WebP come by drag and drop or a renamed file. Formats with weak
@@ -100,12 +105,14 @@ QImage LoadPicture(const QString& path, QSize coverAtLeast) {
     if (file.size() == 0)
         failOpen(path, QStringLiteral("the file is empty."));
 
-    QImageReader reader(&file);
-    reader.setDecideFormatFromContent(true);
+    // The format comes from the content (a PNG named .jpg opens), and the reader is told it, so that Qt loads that
+    // format's plugin only instead of asking every installed plugin whether it can read the file.
+    const QByteArray format = detail::formatOf(file);
+    QImageReader reader(&file, format);
+    reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(true);
     reader.setAllocationLimit(kAllocationLimitMb);
-    const QByteArray format = reader.format();
-    if (!acceptedFormats().contains(format))
+    if (!acceptedFormats().contains(format) || !reader.canRead())
         failOpen(path, QStringLiteral("the file is not a picture (BMP, GIF, JPEG or PNG)."));
 
     // Qt's readers fill a cut-short JPEG, GIF or BMP with grey and report success, so the file's structure is walked
@@ -134,7 +141,8 @@ QImage LoadPicture(const QString& path, QSize coverAtLeast) {
     if (format == "jpeg" && coverAtLeast.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
         // Qt scales before it applies the EXIF orientation, so a quarter turn swaps what must be covered.
         const bool quarterTurn = reader.transformation() & QImageIOHandler::TransformationRotate90;
-        const QSize decodeSize = jpegDecodeSize(stored, quarterTurn ? coverAtLeast.transposed() : coverAtLeast);
+        const QSize cover = coverAtLeast * kReductionMargin;
+        const QSize decodeSize = jpegDecodeSize(stored, quarterTurn ? cover.transposed() : cover);
         if (decodeSize.isValid())
             reader.setScaledSize(decodeSize);
     }
@@ -147,8 +155,8 @@ QImage LoadPicture(const QString& path, QSize coverAtLeast) {
     if (coverAtLeast.isValid() && image.depth() < 32 && qint64(image.width()) * image.height() > kBigPixels) {
         // A huge palette, grey or one-bit picture would grow fourfold or more as 32-bit pixels; shrink it first by a
         // whole factor that still covers what the caller needs, reading it a band of rows at a time.
-        const int factor = std::min(image.width() / std::max(1, coverAtLeast.width()),
-                                    image.height() / std::max(1, coverAtLeast.height()));
+        const int factor = std::min(image.width() / std::max(1, coverAtLeast.width() * kReductionMargin),
+                                    image.height() / std::max(1, coverAtLeast.height() * kReductionMargin));
         if (factor >= 2) {
             QImage reduced = resampleAreaAverage(image, QSize(image.width() / factor, image.height() / factor));
             if (reduced.isNull())

@@ -24,9 +24,10 @@ private:
 /// decoder by content, not by name. The result is in QImage::Format_ARGB32_Premultiplied, or Format_RGB32 when the
 /// file has no transparency.
 ///
-/// `coverAtLeast`, when valid, lets the decoder produce a smaller picture as long as it is still at least that size
-/// in both directions (a JPEG is then decoded directly at a reduced DCT scale); the caller is about to squeeze the
-/// picture to that size anyway. An invalid size decodes at full size.
+/// `coverAtLeast`, when valid, lets the decoder produce a smaller picture (a JPEG is then decoded directly at a reduced
+/// DCT scale) as long as it still has a few times that size in both directions, room enough for the squeeze the
+/// caller is about to make to remove the moiré of the decoder's reduction; it is never smaller than `coverAtLeast`.
+/// An invalid size decodes at full size.
 ///
 /// Throws PictureError for a file that is missing, unreadable, empty, truncated, not a picture, a folder, or whose
 /// header claims more pixels than a real picture has. Never allocates without bound.

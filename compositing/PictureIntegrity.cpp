@@ -277,6 +277,21 @@ bool bmpCutShort(ByteReader& in, qint64 fileSize) {
 
 } // namespace
 
+QByteArray formatOf(QIODevice& device) {
+    const QByteArray head = device.peek(12);
+    if (head.startsWith("\xff\xd8\xff"))
+        return "jpeg";
+    if (head.startsWith("\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a"))
+        return "gif";
+    if (head.startsWith("BM"))
+        return "bmp";
+    if (head.size() == 12 && head.startsWith("RIFF") && head.endsWith("WEBP"))
+        return "webp";
+    return {};
+}
+
 bool isCutShort(QIODevice& device, const QByteArray& format) {
     if (!device.seek(0))
         return false;

@@ -83,7 +83,7 @@ void PictureSurface::PaintPicture(const QImage& picture, double x, double y, dou
     if (visible.isEmpty())
         return;
 
-    const QImage part = resampleAreaAverage(picture, target.size(), visible.translated(-target.topLeft()));
+    const QImage part = resample(picture, target.size(), visible.translated(-target.topLeft()));
     if (part.isNull())
         return;
     for (int row = 0; row < part.height(); ++row) {

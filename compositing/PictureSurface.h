@@ -43,8 +43,8 @@ public:
     void Cls();
 
     /// Draws the whole `picture` into the rectangle (x, y, width, height), given in the user scale, stretched or
-    /// squeezed with area-averaging resampling; aspect ratio is not kept. A picture exactly the rectangle's pixel
-    /// size is copied pixel for pixel. Transparent pixels let what the surface already shows through.
+    /// squeezed with resample() (a Lanczos filter: no moiré); aspect ratio is not kept. A picture exactly the
+    /// rectangle's pixel size is copied pixel for pixel. Transparent pixels let what the surface already shows through.
     void PaintPicture(const QImage& picture, double x, double y, double width, double height);
 
     /// The drawn layer, for showing and saving.

@@ -6,15 +6,32 @@
 
 namespace tellura {
 
-/// Resizes `source` to exactly `size` with area-averaging (a box filter): each output pixel is the area-weighted mean
-/// of the source pixels it covers, so fine stripes become their average colour rather than moiré. Enlarging
-/// interpolates between neighbouring pixels' areas the same way (each output pixel covers a fraction of a source
-/// pixel). Works on premultiplied ARGB, so transparent pixels do not bleed colour; the result is
-/// Format_ARGB32_Premultiplied. A source already of `size` is returned unchanged (converted to that format).
+/// Resizes `source` to exactly `size` with a Lanczos filter of three lobes, the squeeze a picture gets on its way to a
+/// television's screen. Squeezing widens the filter with the reduction, so everything finer than the small screen can
+/// show (stripes, fine fabric, a zone plate) becomes its average colour instead of moiré, while edges stay sharp.
+/// Enlarging interpolates with the same filter at its own width.
+///
+/// Sampling convention (the one place it is stated): source pixel i of an axis S pixels long has its centre at i + ½;
+/// target pixel j of T sits at source coordinate c = (j + ½) · S / T. With f = max(S / T, 1), it reads the source
+/// pixels whose centres lie within 3 f of c, each weighted by lanczos3((i + ½ − c) / f); the weights are scaled to sum
+/// to 1, also where the picture's edge cuts the filter off. When T = S every target pixel is its source pixel.
+///
+/// Works on premultiplied ARGB, so transparent pixels do not bleed colour; the result is Format_ARGB32_Premultiplied.
+/// A source already of `size` is returned unchanged (converted to that format). Memory is the size of the result
+/// (plus one source row), whatever the size of the source.
+QImage resample(const QImage& source, QSize size);
+
+/// The part inside `window` (in the coordinates of the resized picture) of resample(source, size), computed without
+/// making the rest: painting a picture that reaches far beyond a surface costs only what is visible.
+QImage resample(const QImage& source, QSize size, const QRect& window);
+
+/// Resizes with area-averaging (a box filter): each target pixel is the area-weighted mean of the source pixels it
+/// covers (target pixel j covers the source span [j · S / T, (j + 1) · S / T)). Cheaper than resample() but it leaves
+/// moiré unless the reduction is by a whole factor; LoadPicture uses it to shrink huge palette pictures by a whole
+/// factor before they are widened to 32 bits. Same formats and memory bound as resample().
 QImage resampleAreaAverage(const QImage& source, QSize size);
 
-/// The part inside `window` (in the coordinates of the resized picture) of resampleAreaAverage(source, size), computed
-/// without making the rest: painting a picture that reaches far beyond a surface costs only what is visible.
+/// The part inside `window` of resampleAreaAverage(source, size).
 QImage resampleAreaAverage(const QImage& source, QSize size, const QRect& window);
 
 } // namespace tellura

@@ -192,6 +192,8 @@ private slots:
     void appliesExifOrientation();
     void decodesJpegSmallerWhenAllowed_data();
     void decodesJpegSmallerWhenAllowed();
+    void reducedJpegLeavesNoMoire_data();
+    void reducedJpegLeavesNoMoire();
     void opensTheLargestPictures();
     void refusesWhatItCannotOpen_data();
     void refusesWhatItCannotOpen();
@@ -271,17 +273,18 @@ void TestPictureFiles::decodesJpegSmallerWhenAllowed_data() {
     QTest::addColumn<QSize>("cover");
     QTest::addColumn<QSize>("expected");
 
+    // The decoder keeps four times the box, room for the squeeze to remove the moiré of its reduction.
     // 70 × 46 at 1/8 is 8 × 5; one more pixel of width needs 2/8.
-    QTest::newRow("rose at 1/8") << "rose.jpg" << QSize(8, 5) << QSize(8, 5);
-    QTest::newRow("rose at 2/8") << "rose.jpg" << QSize(9, 5) << QSize(17, 11);
-    QTest::newRow("rose at 7/8") << "rose.jpg" << QSize(60, 40) << QSize(61, 40);
-    QTest::newRow("no smaller scale covers") << "rose.jpg" << QSize(62, 40) << QSize(70, 46);
+    QTest::newRow("rose at 1/8") << "rose.jpg" << QSize(2, 1) << QSize(8, 5);
+    QTest::newRow("rose at 2/8") << "rose.jpg" << QSize(3, 1) << QSize(17, 11);
+    QTest::newRow("rose at 7/8") << "rose.jpg" << QSize(15, 10) << QSize(61, 40);
+    QTest::newRow("no smaller scale covers") << "rose.jpg" << QSize(16, 10) << QSize(70, 46);
     QTest::newRow("box bigger than the picture") << "rose.jpg" << QSize(99, 68) << QSize(70, 46);
-    QTest::newRow("not a JPEG: full size") << "rose.png" << QSize(8, 5) << QSize(70, 46);
-    // Stored 400 × 240, shown 240 × 400: what must be covered turns with the picture. Covering 50 × 30 upright needs
-    // 30 × 50 stored, i.e. 2/8; taken unturned it would give 1/8 and a picture only 30 wide.
-    QTest::newRow("quarter-turned, wide box") << "exif-rotate-90.jpg" << QSize(50, 30) << QSize(60, 100);
-    QTest::newRow("quarter-turned, tall box") << "exif-rotate-90.jpg" << QSize(30, 50) << QSize(30, 50);
+    QTest::newRow("not a JPEG: full size") << "rose.png" << QSize(2, 1) << QSize(70, 46);
+    // Stored 400 × 240, shown 240 × 400: what must be covered turns with the picture. Covering 48 × 28 upright needs
+    // 28 × 48 stored, i.e. 2/8; taken unturned it would give 1/8 and a picture only 30 wide.
+    QTest::newRow("quarter-turned, wide box") << "exif-rotate-90.jpg" << QSize(12, 7) << QSize(60, 100);
+    QTest::newRow("quarter-turned, tall box") << "exif-rotate-90.jpg" << QSize(7, 12) << QSize(30, 50);
 }
 
 void TestPictureFiles::decodesJpegSmallerWhenAllowed() {
@@ -295,6 +298,48 @@ void TestPictureFiles::decodesJpegSmallerWhenAllowed() {
     // The same picture, only smaller.
     const QImage fullScaled = full.scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QVERIFY2(meanError(picture, fullScaled) < 12, qPrintable(QString::number(meanError(picture, fullScaled))));
+}
+
+void TestPictureFiles::reducedJpegLeavesNoMoire_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("box");
+
+    // Decoded at 1/8, barely bigger than the box, 3-pixel stripes would reach the box as bands 20 grey levels RMS
+    // away from flat grey: the decoder's own reduction averages blocks of 8 and folds the stripes into coarse ones.
+    QTest::newRow("1000 x 700 into 99 x 68") << QSize(1000, 700) << QSize(99, 68);
+}
+
+/// A JPEG decoded at a reduced scale for the box still squeezes its fine stripes into flat grey.
+void TestPictureFiles::reducedJpegLeavesNoMoire() {
+    QFETCH(QSize, size);
+    QFETCH(QSize, box);
+
+    QImage stripes(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            stripes.setPixel(x, y, (x / 3) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath("stripes.jpg");
+    QImageWriter writer(path, "jpeg");
+    writer.setQuality(95);
+    QVERIFY(writer.write(stripes));
+
+    const QImage picture = LoadPicture(path, box);
+    QVERIFY2(picture.width() < size.width(), "decoded at full size: the test would show nothing");
+    PictureSurface surface(QImage(box, QImage::Format_RGB32));
+    surface.PaintPicture(picture, 0, 0, surface.ScaleWidth(), surface.ScaleHeight());
+    double squares = 0, sum = 0;
+    for (int y = 0; y < box.height(); ++y) {
+        for (int x = 0; x < box.width(); ++x) {
+            const int grey = greenOf(surface.GetPixel(x, y));
+            sum += grey;
+            squares += double(grey) * grey;
+        }
+    }
+    const double count = box.width() * box.height(), mean = sum / count;
+    const double rms = std::sqrt(squares / count - mean * mean);
+    QVERIFY2(std::abs(mean - 127.5) < 3, qPrintable(QString::number(mean)));
+    QVERIFY2(rms <= 2.0, qPrintable(QStringLiteral("%1 grey levels RMS").arg(rms)));
 }
 
 /// 16384 × 16384 pixels open. A one-bit PNG keeps the fixture at 32 MB while it is made; opened for a screen box it

@@ -1,4 +1,4 @@
-// PictureSurface: the pixel grid every editor draws on, and the area-averaging squeeze behind PaintPicture.
+// PictureSurface: the pixel grid every editor draws on, and the squeeze behind PaintPicture.
 
 #include "PictureSurface.h"
 #include "Resample.h"
@@ -6,7 +6,9 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <cmath>
 #include <limits>
+#include <numbers>
 #include <optional>
 
 using namespace tellura;
@@ -40,6 +42,22 @@ QImage stripes(QSize size, int period) {
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
             image.setPixel(x, y, (x / (period / 2)) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    return image;
+}
+
+/// Rings whose spatial frequency grows from `lowest` cycles a pixel at the centre to half a cycle (the finest a picture
+/// holds) at the corners. With `lowest` above what a box can show, the ideal squeeze into it is flat grey.
+QImage zonePlate(QSize size, double lowest) {
+    QImage image(size, QImage::Format_RGB32);
+    const double corner = std::hypot(size.width() / 2.0, size.height() / 2.0);
+    const double growth = (0.5 - lowest) / corner;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const double r = std::hypot(x + 0.5 - size.width() / 2.0, y + 0.5 - size.height() / 2.0);
+            const int grey = int(127.5 + 127.5 * std::cos(2 * std::numbers::pi * (lowest * r + growth * r * r / 2)));
+            image.setPixel(x, y, qRgb(grey, grey, grey));
+        }
+    }
     return image;
 }
 
@@ -81,6 +99,8 @@ private slots:
     void paintPictureFillsTheWholeBox();
     void squeezeAveragesAreas_data();
     void squeezeAveragesAreas();
+    void detailTooFineForTheBoxBecomesFlatGrey_data();
+    void detailTooFineForTheBoxBecomesFlatGrey();
     void transparentPixelsShowWhatIsThere_data();
     void transparentPixelsShowWhatIsThere();
     void userScaleAddressesTheWholeBox();
@@ -200,8 +220,9 @@ void TestPictureSurface::paintPictureFillsTheWholeBox_data() {
     QTest::newRow("tall picture into 15 x 15") << QSize(15, 15) << QSize(10, 200);
 }
 
-/// The picture's left half is red and its right half blue; squeezed, the box shows the same two halves with at most
-/// one blended column between them, covers every pixel, and keeps its size.
+/// The picture's left half is red and its right half blue; squeezed, the box shows the same two halves, blended only
+/// within the filter's reach of their border (three box pixels when squeezing, three picture pixels when stretching),
+/// covers every pixel, and keeps its size.
 void TestPictureSurface::paintPictureFillsTheWholeBox() {
     QFETCH(QSize, box);
     QFETCH(QSize, picture);
@@ -217,13 +238,14 @@ void TestPictureSurface::paintPictureFillsTheWholeBox() {
     QCOMPARE(surface.width(), box.width());
     QCOMPARE(surface.height(), box.height());
     const double boundary = double(picture.width() / 2) * box.width() / picture.width();
+    const double reach = 3.0 * std::max(1.0, double(box.width()) / picture.width());
     for (int y = 0; y < box.height(); ++y) {
         for (int x = 0; x < box.width(); ++x) {
             const Colour c = surface.GetPixel(x, y);
             QVERIFY2(greenOf(c) == 0, qPrintable(QStringLiteral("(%1, %2) was not painted").arg(x).arg(y)));
-            if (x + 1 <= boundary)
+            if (x + 0.5 + reach <= boundary)
                 QCOMPARE(c, rgbColour(255, 0, 0));
-            else if (x >= boundary)
+            else if (x + 0.5 - reach >= boundary)
                 QCOMPARE(c, rgbColour(0, 0, 255));
         }
     }
@@ -235,12 +257,11 @@ void TestPictureSurface::squeezeAveragesAreas_data() {
     QTest::addColumn<int>("lowest");
     QTest::addColumn<int>("highest"); // bounds of every channel of every pixel
 
-    // Two source pixels per box pixel: one black, one white, exactly mid-grey (127.5 rounds up).
-    QTest::newRow("1-pixel stripes halved") << stripes(QSize(88, 41), 2) << QSize(44, 41) << 128 << 128;
-    // 300 / 44 = 6.8 source columns per box column: between 3 and 4 of them white. Nearest-neighbour would give
-    // only black and white here.
-    QTest::newRow("1-pixel stripes into 44") << stripes(QSize(300, 100), 2) << QSize(44, 41) << 112 << 143;
-    QTest::newRow("2-pixel stripes into 15") << stripes(QSize(1000, 1000), 4) << QSize(15, 15) << 124 << 131;
+    // Two source pixels per box pixel: one black, one white; mid-grey but where the picture's edge cuts the filter.
+    QTest::newRow("1-pixel stripes halved") << stripes(QSize(88, 41), 2) << QSize(44, 41) << 100 << 155;
+    // Nearest-neighbour would give only black and white here.
+    QTest::newRow("1-pixel stripes into 44") << stripes(QSize(300, 100), 2) << QSize(44, 41) << 100 << 155;
+    QTest::newRow("2-pixel stripes into 15") << stripes(QSize(1000, 1000), 4) << QSize(15, 15) << 100 << 155;
     QTest::newRow("uniform stays uniform, squeezed")
         << filled(QSize(301, 97), qRgb(37, 37, 37)) << QSize(99, 68) << 37 << 37;
     QTest::newRow("uniform stays uniform, stretched")
@@ -272,6 +293,46 @@ void TestPictureSurface::squeezeAveragesAreas() {
             }
         }
     }
+}
+
+void TestPictureSurface::detailTooFineForTheBoxBecomesFlatGrey_data() {
+    QTest::addColumn<QImage>("picture");
+    QTest::addColumn<QSize>("box");
+
+    // A plain area average leaves 3-pixel stripes squeezed tenfold as bands 20 grey levels RMS away from flat grey, and
+    // a zone plate as rings 4 to 6 levels away.
+    QTest::newRow("3-pixel stripes into 99 x 68") << stripes(QSize(990, 680), 6) << QSize(99, 68);
+    QTest::newRow("3-pixel stripes across, into 99 x 68")
+        << stripes(QSize(680, 990), 6).transformed(QTransform().rotate(90)) << QSize(99, 68);
+    QTest::newRow("2-pixel stripes into 15 x 15") << stripes(QSize(1000, 1000), 4) << QSize(15, 15);
+    QTest::newRow("zone plate into 99 x 68") << zonePlate(QSize(990, 680), 0.1) << QSize(99, 68);
+    QTest::newRow("zone plate into 15 x 15") << zonePlate(QSize(300, 300), 0.1) << QSize(15, 15);
+}
+
+/// Detail finer than the box can show comes out as the picture's mean grey, not as moiré: within 2 grey levels RMS
+/// over the whole box, its edges included.
+void TestPictureSurface::detailTooFineForTheBoxBecomesFlatGrey() {
+    QFETCH(QImage, picture);
+    QFETCH(QSize, box);
+
+    double mean = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            mean += qGreen(picture.pixel(x, y));
+    mean /= double(picture.width()) * picture.height();
+
+    PictureSurface surface(filled(box, qRgb(255, 0, 0)));
+    surface.PaintPicture(picture, 0, 0, surface.ScaleWidth(), surface.ScaleHeight());
+    double squares = 0;
+    for (int y = 0; y < box.height(); ++y) {
+        for (int x = 0; x < box.width(); ++x) {
+            const Colour c = surface.GetPixel(x, y);
+            QCOMPARE(redOf(c), greenOf(c)); // still grey: painted everywhere
+            squares += (greenOf(c) - mean) * (greenOf(c) - mean);
+        }
+    }
+    const double rms = std::sqrt(squares / (box.width() * box.height()));
+    QVERIFY2(rms <= 2.0, qPrintable(QStringLiteral("%1 grey levels RMS from flat grey %2").arg(rms).arg(mean)));
 }
 
 void TestPictureSurface::transparentPixelsShowWhatIsThere_data() {
@@ -340,27 +401,34 @@ void TestPictureSurface::userScaleAddressesTheWholeBox() {
     QCOMPARE(box.ScaleWidth(), 660.0);
 }
 
-/// Enlarging follows the stated sampling convention: 2 pixels into 3, the middle one covers half of each.
+/// Enlarging follows the sampling convention: 2 pixels into 3, the middle one lies halfway between their centres and
+/// the outer two mirror each other. Clipping never changes what is shown.
 void TestPictureSurface::enlargingBlendsAndClippingKeepsThePicture() {
     QImage twoPixels(2, 1, QImage::Format_RGB32);
     twoPixels.setPixel(0, 0, qRgb(255, 0, 0));
     twoPixels.setPixel(1, 0, qRgb(0, 0, 255));
-    const QImage full = resampleAreaAverage(twoPixels, QSize(3, 1));
-    QCOMPARE(full.pixel(0, 0), qRgb(255, 0, 0));
+    const QImage full = resample(twoPixels, QSize(3, 1));
     QCOMPARE(full.pixel(1, 0), qRgb(128, 0, 128));
-    QCOMPARE(full.pixel(2, 0), qRgb(0, 0, 255));
+    const QRgb left = full.pixel(0, 0), right = full.pixel(2, 0);
+    QCOMPARE(qRed(left), qBlue(right));
+    QCOMPARE(qBlue(left), qRed(right));
+    QVERIFY(qRed(left) > 192 && qBlue(left) < 64);
 
     // Painted so that only its right two thirds land on the surface, the picture is the same as unclipped.
     PictureSurface strip(filled(QSize(2, 1), qRgb(0, 255, 0)));
     strip.PaintPicture(twoPixels, -1, 0, 3, 1);
-    QCOMPARE(strip.GetPixel(0, 0), rgbColour(128, 0, 128));
-    QCOMPARE(strip.GetPixel(1, 0), rgbColour(0, 0, 255));
+    QCOMPARE(strip.GetPixel(0, 0), fromQRgb(full.pixel(1, 0)));
+    QCOMPARE(strip.GetPixel(1, 0), fromQRgb(full.pixel(2, 0)));
 
-    // A rectangle two billion pixels wide whose middle is the surface's left edge costs only the visible part.
+    // A rectangle two billion pixels wide whose middle is the surface's left edge costs only the visible part, which
+    // is the blend halfway between the two pixels.
     PictureSurface box(filled(QSize(15, 15), qRgb(0, 255, 0)));
     box.PaintPicture(twoPixels, -1e9, 0, 2e9, 15);
-    QCOMPARE(box.GetPixel(0, 0), rgbColour(0, 0, 255));
-    QCOMPARE(box.GetPixel(14, 14), rgbColour(0, 0, 255));
+    for (const QPoint corner : {QPoint(0, 0), QPoint(14, 14)}) {
+        const Colour c = box.GetPixel(corner.x(), corner.y());
+        QVERIFY2(std::abs(redOf(c) - 128) <= 1 && greenOf(c) == 0 && std::abs(blueOf(c) - 128) <= 1,
+                 qPrintable(QString::number(c, 16)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPictureSurface)

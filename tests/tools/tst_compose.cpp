@@ -171,7 +171,9 @@ private slots:
     void unwritableOutput_data();
     void unwritableOutput();
     void listsEveryRow();
+    void help_data();
     void help();
+    void version();
 
 private:
     QTemporaryDir m_fixtures;
@@ -314,41 +316,57 @@ void TestCompose::ownTemplate() {
 
 void TestCompose::usageErrors_data() {
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("quoted"); // what the message must say, as the user typed it
 
     const QStringList cheap{"--television", "cheap", "--channel", "action"};
-    QTest::newRow("nothing") << QStringList();
-    QTest::newRow("no television") << QStringList{"--channel", "action"};
-    QTest::newRow("no channel") << QStringList{"--television", "cheap"};
+    QTest::newRow("nothing") << QStringList() << "--television is required";
+    QTest::newRow("no television") << QStringList{"--channel", "action"} << "--television is required";
+    QTest::newRow("no channel") << QStringList{"--television", "cheap"} << "--channel is required";
     QTest::newRow("unknown option") << (QStringList(cheap) << "--colour"
-                                                           << "red");
-    QTest::newRow("unknown television") << QStringList{"--television", "plasma", "--channel", "action"};
-    QTest::newRow("unknown channel") << QStringList{"--television", "cheap", "--channel", "weather"};
+                                                           << "red")
+                                    << "unknown option “--colour”";
+    QTest::newRow("unknown option with its value")
+        << (QStringList(cheap) << "--colour=red") << "unknown option “--colour=red”";
+    QTest::newRow("single-dash word") << QStringList{"-television", "cheap", "--channel", "action"}
+                                      << "unknown option “-television”";
+    QTest::newRow("switch given a value") << QStringList{"--list=all"} << "unknown option “--list=all”";
+    QTest::newRow("unknown television") << QStringList{"--television", "plasma", "--channel", "action"} << "“plasma”";
+    QTest::newRow("unknown channel") << QStringList{"--television", "cheap", "--channel", "weather"} << "“weather”";
     QTest::newRow("unknown edition") << (QStringList(cheap) << "--edition"
-                                                            << "hot-date");
+                                                            << "hot-date")
+                                     << "“hot-date”";
     QTest::newRow("base game has no wall mount")
-        << QStringList{"--television", "wall-mount", "--tile", "left", "--channel", "action"};
-    QTest::newRow("base game has no news") << QStringList{"--television", "cheap", "--channel", "news"};
-    QTest::newRow("two-tile set without --tile") << QStringList{"--television", "expensive", "--channel", "action"};
+        << QStringList{"--television", "wall-mount", "--tile", "left", "--channel", "action"} << "--edition superstar";
+    QTest::newRow("base game has no news")
+        << QStringList{"--television", "cheap", "--channel", "news"} << "--edition superstar";
+    QTest::newRow("two-tile set without --tile")
+        << QStringList{"--television", "expensive", "--channel", "action"} << "--tile left or --tile right";
     QTest::newRow("one-tile set with --tile") << (QStringList(cheap) << "--tile"
-                                                                     << "left");
+                                                                     << "left")
+                                              << "leave out --tile";
     QTest::newRow("tile neither left nor right")
-        << QStringList{"--television", "expensive", "--tile", "middle", "--channel", "action"};
+        << QStringList{"--television", "expensive", "--tile", "middle", "--channel", "action"} << "“middle”";
     QTest::newRow("depth 16") << (QStringList(cheap) << "--depth"
-                                                     << "16");
-    QTest::newRow("option without its value") << (QStringList(cheap) << "--depth");
+                                                     << "16")
+                              << "“16”";
+    QTest::newRow("option without its value") << (QStringList(cheap) << "--depth") << "--depth needs a value";
     QTest::newRow("option given twice") << (QStringList(cheap) << "--channel"
-                                                               << "horror");
+                                                               << "horror")
+                                        << "--channel is given twice";
     QTest::newRow("two pictures") << (QStringList(cheap) << "a.png"
-                                                         << "b.png");
-    QTest::newRow("--list with a television") << QStringList{"--list", "--television", "cheap"};
+                                                         << "b.png")
+                                  << "only one picture";
+    QTest::newRow("--list with a television") << QStringList{"--list", "--television", "cheap"} << "--list takes no";
 }
 
 void TestCompose::usageErrors() {
     QFETCH(QStringList, arguments);
+    QFETCH(QString, quoted);
     const Run run = compose(QStringList{"--output-dir", m_out->path()} + arguments, m_out->path());
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QString());
     QVERIFY2(run.err.startsWith("tellura-compose: ") && run.err.count('\n') == 1, qPrintable(run.err));
+    QVERIFY2(run.err.contains(quoted), qPrintable(run.err));
     QCOMPARE(entries(m_out->path()), QStringList());
 }
 
@@ -361,6 +379,9 @@ void TestCompose::unreadableInput_data() {
     QTest::newRow("text file named .jpg") << (QStringList(cheap) << m_fixtures.filePath("notes.jpg")) << "notes.jpg";
     QTest::newRow("picture is a folder") << (QStringList(cheap) << m_fixtures.path())
                                          << QFileInfo(m_fixtures.path()).fileName();
+    QTest::newRow("picture after -- that starts with a dash") << (QStringList(cheap) << "--"
+                                                                                     << "-no-such.png")
+                                                              << "-no-such.png";
     QTest::newRow("missing template") << (QStringList(cheap) << "--template"
                                                              << "gone.bmp")
                                       << "gone.bmp";
@@ -375,7 +396,7 @@ void TestCompose::unreadableInput() {
     // A sprite made earlier stays exactly as it was.
     const QString earlier = m_out->filePath("action-screen_large_front_p.bmp");
     QVERIFY(writeAll(earlier, "earlier sprite"));
-    const Run run = compose(QStringList(arguments) << "--output-dir" << m_out->path(), m_fixtures.path());
+    const Run run = compose(QStringList{"--output-dir", m_out->path()} + arguments, m_fixtures.path());
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, QString());
     QVERIFY2(run.err.count('\n') == 1 && run.err.contains(named), qPrintable(run.err));
@@ -459,13 +480,27 @@ void TestCompose::listsEveryRow() {
     QCOMPARE(entries(m_out->path()), QStringList());
 }
 
+void TestCompose::help_data() {
+    QTest::addColumn<QString>("option");
+    QTest::newRow("long") << "--help";
+    QTest::newRow("short") << "-h";
+}
+
 void TestCompose::help() {
-    const Run run = compose({"--help"}, m_out->path());
+    QFETCH(QString, option);
+    const Run run = compose({option}, m_out->path());
     QCOMPARE(run.exitCode, 0);
     for (const char* word : {"--edition", "--television", "--tile", "--channel", "--template", "--depth",
-                             "--output-dir", "--list", "PICTURE", "Exit status"})
+                             "--output-dir", "--list", "--version", "PICTURE", "Exit status"})
         QVERIFY2(run.out.contains(word), word);
     QCOMPARE(entries(m_out->path()), QStringList());
+}
+
+void TestCompose::version() {
+    const Run run = compose({"--version"}, m_out->path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.out, QStringLiteral("tellura-compose " TELLURA_PROJECT_VERSION "\n"));
 }
 
 QTEST_MAIN(TestCompose)

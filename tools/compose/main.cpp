@@ -4,12 +4,15 @@
 #include "Composer.h"
 #include "PictureFiles.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
 #include <QTextStream>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <optional>
 
@@ -25,6 +28,7 @@ const char* const kHelp = R"(Usage:
                   [--template SPRITE.bmp] [--depth 8|24] [--output-dir DIR] [PICTURE]
   tellura-compose --list
   tellura-compose --help
+  tellura-compose --version
 
 Puts PICTURE on the screen of a television of The Sims, exactly as the screen editors of Tellura! do, and saves
 the television's sprite under the file name that The Sims Transmogrifier gave it on export. Prints the path written.
@@ -40,6 +44,8 @@ the television's sprite under the file name that The Sims Transmogrifier gave it
   --output-dir   the folder to save into (the current folder by default). A file of the same name is replaced.
   PICTURE        a BMP, GIF, JPEG or PNG picture, squeezed to the screen. Without it the switched-off screen is used.
   --list         print every television, tile and channel of both editions with its file name and sprite note.
+  --help         print this help.
+  --version      print the version of tellura-compose.
 
 Exit status: 0 done, 1 the picture or template cannot be read, 2 wrong usage, 3 the sprite cannot be written.
 Nothing is written unless the whole sprite is.
@@ -105,54 +111,87 @@ struct Request {
     QString outputDir;
 };
 
+// The options that take a value, as the parser knows them; --help, --version and --list are plain switches.
+struct ValuedOption {
+    const char* name;
+    const char* valueName;
+};
+constexpr std::array kValuedOptions{
+    ValuedOption{"edition", "base|superstar"}, ValuedOption{"television", "model"},
+    ValuedOption{"tile", "left|right"},        ValuedOption{"channel", "channel"},
+    ValuedOption{"template", "SPRITE.bmp"},    ValuedOption{"depth", "8|24"},
+    ValuedOption{"output-dir", "DIR"},
+};
+
 struct Arguments {
     QStringList positional;
     QMap<QString, QString> values;
     bool list = false;
     bool help = false;
+    bool version = false;
 };
 
-Arguments splitArguments(const QStringList& arguments) {
-    static const QStringList valued{"edition", "television", "tile", "channel", "template", "depth", "output-dir"};
-    Arguments split;
-    bool optionsEnded = false;
+// Where the user typed an option the parser refused, so that the message quotes it as given: "--name",
+// "--name=value", or for a one-letter name also a word of single-dash letters such as "-x" or "-hx".
+qsizetype typedAt(const QStringList& arguments, const QString& name, bool withValueOnly) {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
-        if (optionsEnded || !argument.startsWith('-') || argument == "-") {
-            split.positional << argument;
-            continue;
+        if (argument == "--")
+            break;
+        if (argument == "--" + name ? !withValueOnly : argument.startsWith("--" + name + '='))
+            return i;
+        if (name.size() == 1 && argument.size() > 1 && argument[0] == '-' && argument[1] != '-') {
+            const QString letters = argument.section('=', 0, 0);
+            if (withValueOnly ? letters.contains(name[0]) && letters.size() < argument.size()
+                              : argument.indexOf(name[0], 1) > 0)
+                return i;
         }
-        if (argument == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (argument == "--help" || argument == "-h") {
-            split.help = true;
-            continue;
-        }
-        if (argument == "--list") {
-            split.list = true;
-            continue;
-        }
-        QString name = argument.mid(2);
-        QString value;
-        bool hasValue = false;
-        if (const qsizetype equals = name.indexOf('='); equals >= 0) {
-            value = name.mid(equals + 1);
-            name = name.left(equals);
-            hasValue = true;
-        }
-        if (!argument.startsWith("--") || !valued.contains(name))
-            throw UsageError{QStringLiteral("unknown option “%1”.").arg(argument)};
-        if (!hasValue) {
-            if (i + 1 >= arguments.size())
-                throw UsageError{QStringLiteral("--%1 needs a value.").arg(name)};
-            value = arguments[++i];
-        }
-        if (split.values.contains(name))
-            throw UsageError{QStringLiteral("--%1 is given twice.").arg(name)};
-        split.values.insert(name, value);
     }
+    return -1;
+}
+
+Arguments splitArguments(const QStringList& arguments) {
+    QCommandLineParser parser;
+    // Everything after "--" is a picture, even if it starts with a dash.
+    const QCommandLineOption help(QStringList{"h", "help"});
+    const QCommandLineOption version(QStringLiteral("version"));
+    const QCommandLineOption list(QStringLiteral("list"));
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addOption(list);
+    for (const ValuedOption& option : kValuedOptions)
+        parser.addOption(QCommandLineOption(option.name, QString(), option.valueName));
+
+    if (!parser.parse(arguments)) {
+        // Options this program does not know, and switches given a value ("--list=yes"): the first one typed.
+        qsizetype first = arguments.size();
+        for (const QString& name : parser.unknownOptionNames())
+            if (const qsizetype at = typedAt(arguments, name, false); at >= 0)
+                first = std::min(first, at);
+        for (const char* flag : {"h", "help", "version", "list"})
+            if (const qsizetype at = typedAt(arguments, flag, true); at >= 0)
+                first = std::min(first, at);
+        if (first < arguments.size())
+            throw UsageError{QStringLiteral("unknown option “%1”.").arg(arguments[first])};
+        // The only other refusal: the last argument is an option that needs a value.
+        throw UsageError{QStringLiteral("--%1 needs a value.").arg(arguments.last().mid(2))};
+    }
+
+    Arguments split;
+    QStringList seen;
+    for (const QString& name : parser.optionNames()) {
+        if (std::any_of(kValuedOptions.begin(), kValuedOptions.end(),
+                        [&](const ValuedOption& option) { return name == option.name; })) {
+            if (seen.contains(name))
+                throw UsageError{QStringLiteral("--%1 is given twice.").arg(name)};
+            seen << name;
+            split.values.insert(name, parser.value(name));
+        }
+    }
+    split.positional = parser.positionalArguments();
+    split.help = parser.isSet(help);
+    split.version = parser.isSet(version);
+    split.list = parser.isSet(list);
     return split;
 }
 
@@ -241,6 +280,11 @@ int run(const QStringList& arguments) {
             QTextStream(stdout) << kHelp;
             return Success;
         }
+        if (args.version) {
+            QTextStream(stdout) << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion()
+                                << '\n';
+            return Success;
+        }
         if (args.list) {
             if (!args.values.isEmpty() || !args.positional.isEmpty())
                 throw UsageError{"--list takes no other options and no picture."};
@@ -295,5 +339,7 @@ int run(const QStringList& arguments) {
 int main(int argc, char* argv[]) {
     // Core only: pictures are decoded and encoded without any display.
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tellura-compose"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TELLURA_VERSION));
     return run(QCoreApplication::arguments());
 }
