@@ -10,6 +10,9 @@
 #include "Colour.h"
 
 #include <libimagequant.h>
+#if defined(TELLURA_HAVE_OPENMP)
+#include <omp.h>
+#endif
 
 #include <QHash>
 #include <QtEndian>
@@ -155,26 +158,74 @@ struct LiqDeleter {
 template <typename T>
 using LiqPtr = std::unique_ptr<T, LiqDeleter>;
 
-/// Squared error of an indexed picture over the non-yellow pixels.
-std::uint64_t squaredError(const QImage& image, const IndexedPicture& indexed) {
-    std::uint64_t sum = 0;
-    std::size_t i = 0;
+/// At most this many of the template's colours get a fixed place in the table; the other 191 places (yellow has one)
+/// are left for the picture on the screen. The built-in sprites have fewer.
+constexpr int kMaxTemplateColours = 64;
+
+/// The template's colours that the picture still shows where the paste left it alone, most-used first: those are
+/// the colours that must come out exactly. Pure yellow is left out (it always has entry 0).
+std::vector<QRgb> untouchedTemplateColours(const QImage& image, const QImage& spriteTemplate) {
+    if (spriteTemplate.isNull() || spriteTemplate.size() != image.size())
+        return {};
+    const QImage base = spriteTemplate.convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, qint64> uses;
     for (int y = 0; y < image.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x, ++i) {
-            if (!isYellow(row[x]))
-                sum += std::uint64_t(squaredDistance(rgbOf(row[x]), indexed.palette[indexed.indices[i]]));
+        const auto* baseRow = reinterpret_cast<const QRgb*>(base.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = row[x] | 0xff000000u;
+            if (p == (baseRow[x] | 0xff000000u) && !isYellow(p))
+                ++uses[p];
         }
     }
-    return sum;
+    std::vector<std::pair<qint64, QRgb>> byUse;
+    byUse.reserve(std::size_t(uses.size()));
+    for (auto it = uses.cbegin(); it != uses.cend(); ++it)
+        byUse.emplace_back(it.value(), it.key());
+    // Most-used first, ties by colour, so that the same sprite always gives the same file.
+    std::sort(byUse.begin(), byUse.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    std::vector<QRgb> colours;
+    for (std::size_t i = 0; i < byUse.size() && i < std::size_t(kMaxTemplateColours); ++i)
+        colours.push_back(byUse[i].second);
+    return colours;
 }
 
-/// More colours than fit: libimagequant chooses the table. Pure yellow is a fixed colour of the table, and the yellow
-/// pixels get no say in the choice of the other colours (importance 0), so the whole table serves the picture. The
-/// remapped indices are then put right: every yellow pixel takes entry 0 and no other pixel may take a yellow entry.
-IndexedPicture quantise(const QImage& image) {
+#if defined(TELLURA_HAVE_OPENMP)
+/// libimagequant runs its loops on OpenMP threads, which spin while they wait for each other: on a sprite most of
+/// the time went into that spinning, and the threads made the result vary from run to run. One thread for as long
+/// as this lives, on the calling thread (where libimagequant's loops start); the setting before is put back after.
+class SingleOpenMpThread {
+public:
+    SingleOpenMpThread()
+        : m_before(omp_get_max_threads()) {
+        omp_set_num_threads(1);
+    }
+    ~SingleOpenMpThread() { omp_set_num_threads(m_before); }
+    SingleOpenMpThread(const SingleOpenMpThread&) = delete;
+    SingleOpenMpThread& operator=(const SingleOpenMpThread&) = delete;
+
+private:
+    int m_before;
+};
+#else
+struct SingleOpenMpThread {}; // a libimagequant built without OpenMP runs on the calling thread anyway
+#endif
+
+/// More colours than fit: libimagequant chooses the table. Pure yellow and the template's colours are fixed colours
+/// of the table; the pixels that already have one of those colours get no say in the choice of the others
+/// (importance 0), so the rest of the table serves the picture. The remapped indices are then put right: every pixel
+/// whose colour is in the table takes that entry exactly, every yellow pixel takes entry 0 and no other pixel may
+/// take a yellow entry.
+IndexedPicture quantise(const QImage& image, const QImage& spriteTemplate) {
     const int w = image.width(), h = image.height();
     const std::size_t count = std::size_t(w) * std::size_t(h);
+    const std::vector<QRgb> fixedColours = untouchedTemplateColours(image, spriteTemplate);
+    QHash<QRgb, char> fixedSet;
+    for (QRgb c : fixedColours)
+        fixedSet.insert(c, 0);
+
     std::vector<std::uint8_t> rgba(count * 4);
     std::vector<unsigned char> importance(count);
     for (int y = 0; y < h; ++y) {
@@ -185,28 +236,40 @@ IndexedPicture quantise(const QImage& image) {
             rgba[i * 4 + 1] = std::uint8_t(qGreen(row[x]));
             rgba[i * 4 + 2] = std::uint8_t(qBlue(row[x]));
             rgba[i * 4 + 3] = 255;
-            importance[i] = isYellow(row[x]) ? 0 : 255;
+            const bool fixed = isYellow(row[x]) || fixedSet.contains(row[x] | 0xff000000u);
+            importance[i] = fixed ? 0 : 255;
         }
     }
 
+    const SingleOpenMpThread oneThread;
     LiqPtr<liq_attr> attr(liq_attr_create());
     liq_set_max_colors(attr.get(), kPaletteEntries);
-    liq_set_speed(attr.get(), 1); // a sprite is small: take the slowest, best search
+    // A sprite is small: take the slowest, best search. On one thread it costs about 3 ms more than speed 3, which
+    // lost up to 0.06 dB on photographs in the screens.
+    liq_set_speed(attr.get(), 1);
     LiqPtr<liq_image> liqImage(liq_image_create_rgba(attr.get(), rgba.data(), w, h, 0));
     if (!liqImage)
         throw std::bad_alloc();
     liq_image_set_importance_map(liqImage.get(), importance.data(), importance.size(), LIQ_COPY_PIXELS);
     liq_image_add_fixed_color(liqImage.get(), liq_color{255, 255, 0, 255});
+    for (QRgb c : fixedColours)
+        liq_image_add_fixed_color(
+            liqImage.get(), liq_color{std::uint8_t(qRed(c)), std::uint8_t(qGreen(c)), std::uint8_t(qBlue(c)), 255});
     liq_result* rawResult = nullptr;
     if (liq_image_quantize(liqImage.get(), attr.get(), &rawResult) != LIQ_OK || !rawResult)
         throw std::bad_alloc();
     LiqPtr<liq_result> result(rawResult);
+    // Dithering moves every pixel off its colour and never came out closer to the true-colour sprite.
+    liq_set_dithering_level(result.get(), 0.0f);
+    std::vector<std::uint8_t> raw(count);
+    if (liq_write_remapped_image(result.get(), liqImage.get(), raw.data(), raw.size()) != LIQ_OK)
+        throw std::bad_alloc();
 
     // Our table: yellow first, then libimagequant's colours without its yellow entry. A colour that came out as pure
     // yellow only by averaging is moved one step, so that it stays visible in the game.
     const liq_palette* liqPalette = liq_get_palette(result.get());
-    IndexedPicture base;
-    base.palette.push_back(kYellow);
+    IndexedPicture out;
+    out.palette.push_back(kYellow);
     std::array<int, kPaletteEntries> ourIndex{}; // -1: no room left in our table
     bool yellowTaken = false;
     for (unsigned i = 0; i < liqPalette->count; ++i) {
@@ -219,20 +282,25 @@ IndexedPicture quantise(const QImage& image) {
         }
         if (rgb == kYellow)
             rgb.b = 1;
-        if (base.palette.size() == kPaletteEntries) { // its pixels are sent to the nearest colour below
+        if (out.palette.size() == kPaletteEntries) { // its pixels are sent to the nearest colour below
             ourIndex[i] = -1;
             continue;
         }
-        ourIndex[i] = int(base.palette.size());
-        base.palette.push_back(rgb);
+        ourIndex[i] = int(out.palette.size());
+        out.palette.push_back(rgb);
     }
-    if (base.palette.size() == 1) // never the case with more than 255 colours; the guard keeps yellow for yellow
-        base.palette.push_back(Rgb{});
+    if (out.palette.size() == 1) // never the case with more than 255 colours; the guard keeps yellow for yellow
+        out.palette.push_back(Rgb{});
 
+    QHash<QRgb, std::uint8_t> exact; // the first entry of each colour in the table
+    for (int i = int(out.palette.size()) - 1; i >= 1; --i) {
+        const Rgb& c = out.palette[std::size_t(i)];
+        exact.insert(qRgb(c.r, c.g, c.b), std::uint8_t(i));
+    }
     auto nearestVisible = [&](Rgb c) {
         int best = 1, bestDistance = INT_MAX;
-        for (int i = 1; i < int(base.palette.size()); ++i) {
-            const int d = squaredDistance(c, base.palette[std::size_t(i)]);
+        for (int i = 1; i < int(out.palette.size()); ++i) {
+            const int d = squaredDistance(c, out.palette[std::size_t(i)]);
             if (d < bestDistance) {
                 bestDistance = d;
                 best = i;
@@ -241,40 +309,30 @@ IndexedPicture quantise(const QImage& image) {
         return std::uint8_t(best);
     };
 
-    auto remap = [&](float dithering) {
-        IndexedPicture out = base;
-        std::vector<std::uint8_t> raw(count);
-        liq_set_dithering_level(result.get(), dithering);
-        if (liq_write_remapped_image(result.get(), liqImage.get(), raw.data(), raw.size()) != LIQ_OK)
-            throw std::bad_alloc();
-        out.indices.resize(count);
-        for (int y = 0; y < h; ++y) {
-            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            for (int x = 0; x < w; ++x) {
-                const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
-                const int index = ourIndex[raw[i]];
-                if (isYellow(row[x]))
-                    out.indices[i] = 0;
-                else if (index <= 0)
-                    out.indices[i] = nearestVisible(rgbOf(row[x]));
-                else
-                    out.indices[i] = std::uint8_t(index);
-            }
+    out.indices.resize(count);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
+            const QRgb p = row[x] | 0xff000000u;
+            const int index = ourIndex[raw[i]];
+            if (isYellow(p))
+                out.indices[i] = 0;
+            else if (const auto found = exact.constFind(p); found != exact.cend())
+                out.indices[i] = *found;
+            else if (index <= 0)
+                out.indices[i] = nearestVisible(rgbOf(p));
+            else
+                out.indices[i] = std::uint8_t(index);
         }
-        return out;
-    };
-
-    // Dithering looks smoother to the eye but moves every pixel off its colour; keep it only when it is measurably
-    // closer to the true-colour picture.
-    IndexedPicture plain = remap(0.0f);
-    IndexedPicture dithered = remap(1.0f);
-    return squaredError(image, dithered) < squaredError(image, plain) ? std::move(dithered) : std::move(plain);
+    }
+    return out;
 }
 
-QByteArray encodeIndexed8(const QImage& image) {
+QByteArray encodeIndexed8(const QImage& image, const QImage& spriteTemplate) {
     const int w = image.width(), h = image.height();
     const auto colours = fewColours(image);
-    const IndexedPicture indexed = colours ? indexExactly(image, *colours) : quantise(image);
+    const IndexedPicture indexed = colours ? indexExactly(image, *colours) : quantise(image, spriteTemplate);
 
     QByteArray out = bitmapSkeleton(w, h, 8);
     char* table = out.data() + kFileHeaderSize + kInfoHeaderSize;
@@ -294,12 +352,12 @@ QByteArray encodeIndexed8(const QImage& image) {
 
 } // namespace
 
-QByteArray encodeBitmap(const QImage& picture, BitmapDepth depth) {
+QByteArray encodeBitmap(const QImage& picture, BitmapDepth depth, const QImage& spriteTemplate) {
     if (picture.isNull())
         return {};
     // Bitmaps carry no transparency: a picture with an alpha channel is flattened the way Qt drops alpha.
     const QImage image = picture.convertToFormat(QImage::Format_RGB32);
-    return depth == BitmapDepth::Rgb24 ? encodeRgb24(image) : encodeIndexed8(image);
+    return depth == BitmapDepth::Rgb24 ? encodeRgb24(image) : encodeIndexed8(image, spriteTemplate);
 }
 
 } // namespace tellura

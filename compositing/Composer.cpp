@@ -28,6 +28,13 @@ QImage builtInPicture(std::string_view resourcePath) {
     return builtInPicture(toQString(resourcePath));
 }
 
+QImage rowTemplate(const EditorConfig& config, const SaveTarget& row, const QImage* spriteTemplate) {
+    if (spriteTemplate != nullptr)
+        return *spriteTemplate;
+    const TileConfig* tile = config.tile(row.tile);
+    return builtInPicture(tile != nullptr ? tile->templateResource : config.tiles.front().templateResource);
+}
+
 QImage composeSprite(const EditorConfig& config, const SaveTarget& row, const QString& picturePath,
                      const QImage* spriteTemplate) {
     if (spriteTemplate != nullptr && spriteTemplate->size() != kSpriteSize)

@@ -19,6 +19,10 @@ namespace tellura {
 QImage composeSprite(const EditorConfig& config, const SaveTarget& row, const QString& picturePath = {},
                      const QImage* spriteTemplate = nullptr);
 
+/// The template that composeSprite paints the row's sprite on: `spriteTemplate` when given, otherwise the built-in
+/// template of the row's tile. SavePicture takes it so that the drawn television keeps its colours exactly.
+QImage rowTemplate(const EditorConfig& config, const SaveTarget& row, const QImage* spriteTemplate = nullptr);
+
 /// A bitmap built into the program (a template sprite, a default screen image, a thumbnail, a window background), by
 /// its resource path. Every built-in picture is opened here, read as BMP without loading any image plugin; one that
 /// is missing, which only a broken build can cause, throws PictureError naming it.

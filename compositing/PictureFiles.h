@@ -44,12 +44,23 @@ enum class BitmapDepth {
 };
 
 /// Encodes `picture` as an uncompressed Windows bitmap (BITMAPINFOHEADER, BI_RGB, bottom-up rows padded to 4 bytes).
-QByteArray encodeBitmap(const QImage& picture, BitmapDepth depth = BitmapDepth::Indexed8);
+///
+/// `spriteTemplate`, when not null and of the picture's size, is the sprite the picture was painted on. When the
+/// 8-bit table must be reduced, the template's colours get places of their own in it (all of them when there are at
+/// most 64 besides pure yellow, otherwise the 64 that cover most of the pixels the paste left alone), so that every
+/// pixel with such a colour keeps it exactly: the drawn television stays as it was outside the screen.
+QByteArray encodeBitmap(const QImage& picture, BitmapDepth depth = BitmapDepth::Indexed8,
+                        const QImage& spriteTemplate = QImage());
 
-/// Writes `picture` to `path` as a Windows bitmap, replacing a file of that name atomically: the whole file is
-/// written to a temporary file in the same folder and renamed over the target only when complete. Throws
-/// PictureError when the path cannot be written; then any file already at `path` is unchanged and no temporary file
-/// is left behind.
-void SavePicture(const QImage& picture, const QString& path, BitmapDepth depth = BitmapDepth::Indexed8);
+/// Writes `picture` to `path` as a Windows bitmap (see encodeBitmap), replacing a file of that name atomically: the
+/// whole file is written to a temporary file in the same folder, put on the disk, and renamed over the target only
+/// when every step has succeeded. A replaced file keeps its permission bits; a symbolic link to a file stays a link
+/// and the file it points to is replaced.
+///
+/// Throws PictureError when the path cannot be written, when it names a folder, a device or another special file,
+/// or a read-only file (unless the user may write it all the same, as the administrator may); then any file already
+/// at `path` is unchanged and no temporary file is left behind.
+void SavePicture(const QImage& picture, const QString& path, BitmapDepth depth = BitmapDepth::Indexed8,
+                 const QImage& spriteTemplate = QImage());
 
 } // namespace tellura

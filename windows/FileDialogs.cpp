@@ -20,9 +20,22 @@ bool CommonDialog::ShowSave() {
 }
 
 bool CommonDialog::show(Mode mode) {
-    const std::optional<QString> chosen = ask(mode);
-    path = chosen.value_or(QString());
-    return chosen.has_value();
+    const std::optional<Choice> chosen = ask(mode);
+    if (!chosen) {
+        path.clear();
+        return false;
+    }
+    path = mode == Mode::Save && !defaultExtension.isEmpty() ? withDefaultExtension(chosen->path, defaultExtension)
+                                                             : chosen->path;
+    fileType = chosen->fileType;
+    return true;
+}
+
+QString withDefaultExtension(const QString& path, const QString& extension) {
+    const QString name = QFileInfo(path).fileName();
+    if (name.isEmpty() || !QFileInfo(name).suffix().isEmpty())
+        return path;
+    return path.endsWith(QLatin1Char('.')) ? path + extension : path + QLatin1Char('.') + extension;
 }
 
 QStringList nameFiltersFromFileTypes(const QString& fileTypes) {
@@ -64,7 +77,7 @@ public:
         , m_window(window) {}
 
 protected:
-    std::optional<QString> ask(Mode mode) override {
+    std::optional<Choice> ask(Mode mode) override {
         QFileDialog dialog(m_window);
         dialog.setObjectName(name());
         dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -79,6 +92,10 @@ protected:
         const QStringList filters = nameFiltersFromFileTypes(fileTypes);
         if (!filters.isEmpty())
             dialog.setNameFilters(filters);
+        if (!filters.isEmpty())
+            dialog.selectNameFilter(filters.value(fileType - 1, filters.first()));
+        if (mode == Mode::Save)
+            dialog.setDefaultSuffix(defaultExtension);
         dialog.setDirectory(m_lastFolder.isEmpty() || !QFileInfo(m_lastFolder).isDir() ? firstFolder() : m_lastFolder);
         if (!path.isEmpty())
             dialog.selectFile(path);
@@ -92,7 +109,8 @@ protected:
         if (files.isEmpty())
             return std::nullopt;
         m_lastFolder = QFileInfo(files.first()).absolutePath();
-        return QDir::toNativeSeparators(files.first());
+        const qsizetype type = filters.indexOf(dialog.selectedNameFilter());
+        return Choice{QDir::toNativeSeparators(files.first()), type < 0 ? 1 : int(type) + 1};
     }
 
 private:

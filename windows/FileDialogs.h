@@ -11,7 +11,8 @@ class QWidget;
 namespace tellura {
 
 /// A file dialog with the meaning of the classic common dialog control: set `path` (the file name offered) and
-/// `fileTypes`, call ShowOpen or ShowSave, then read `path`, now the full path chosen. Cancelling is an ordinary
+/// `fileTypes`, call ShowOpen or ShowSave, then read `path`, now the full path chosen, and `fileType`, the type
+/// chosen. Cancelling is an ordinary
 /// answer: both return false and leave `path` empty. The save dialog never asks before an existing file is replaced.
 class CommonDialog {
 public:
@@ -25,6 +26,11 @@ public:
     QString path;
     /// The file types offered, as description and pattern pairs separated by "|" ("Image Files |*.bmp;*.gif").
     QString fileTypes;
+    /// Before the dialog is shown, the file type of `fileTypes` selected first, counted from 1; afterwards the type
+    /// the user chose.
+    int fileType = 1;
+    /// The extension (without the dot) that ShowSave adds to a name the user gave without one; none when empty.
+    QString defaultExtension;
 
     /// Both return whether the user chose a file.
     bool ShowOpen();
@@ -35,8 +41,12 @@ public:
 
 protected:
     enum class Mode { Open, Save };
-    /// Asks the user; returns the full path chosen, or nothing when the user cancelled.
-    virtual std::optional<QString> ask(Mode mode) = 0;
+    struct Choice {
+        QString path;     ///< the full path chosen
+        int fileType = 1; ///< the file type chosen, counted from 1
+    };
+    /// Asks the user; returns what the user chose, or nothing when the user cancelled.
+    virtual std::optional<Choice> ask(Mode mode) = 0;
 
 private:
     bool show(Mode mode);
@@ -47,6 +57,10 @@ private:
 /// ("Image Files (*.bmp *.gif)", "BMP (*.bmp)"). A description that already ends with its patterns in parentheses is
 /// kept as it is.
 QStringList nameFiltersFromFileTypes(const QString& fileTypes);
+
+/// `path` with `.extension` added when its file name has no extension ("sprite" becomes "sprite.bmp", "sprite."
+/// becomes "sprite.bmp"); otherwise `path` as it is.
+QString withDefaultExtension(const QString& path, const QString& extension);
 
 /// Makes the dialog called `name` for the window `window`. Each editor asks for its dialogs once, when it is built.
 using FileDialogProvider = std::function<std::unique_ptr<CommonDialog>(QWidget* window, const QString& name)>;

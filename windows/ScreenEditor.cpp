@@ -185,11 +185,16 @@ void ScreenEditor::saveTv() {
             continue;
         CommonDialog& dialog = *m_saveDialog;
         dialog.path = toQString(option.row->defaultFileName);
-        dialog.fileTypes = QStringLiteral("BMP (*.bmp)|*.bmp|");
+        // The 8-bit bitmap the object tool writes comes first; some tools prefer 24 bits.
+        dialog.fileTypes = QStringLiteral("BMP (*.bmp)|*.bmp|24-bit BMP (*.bmp)|*.bmp|");
+        dialog.fileType = 1;
+        dialog.defaultExtension = QStringLiteral("bmp");
         if (!dialog.ShowSave())
             return;
         try {
-            SavePicture(canvas(option.row->tile)->Image(), dialog.path);
+            const BitmapDepth depth = dialog.fileType == 2 ? BitmapDepth::Rgb24 : BitmapDepth::Indexed8;
+            const PictureSurface* surface = canvas(option.row->tile);
+            SavePicture(surface->Image(), dialog.path, depth, surface->basePicture());
         } catch (const PictureError& error) {
             tellUser(this, error.message());
         }

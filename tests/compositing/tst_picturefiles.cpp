@@ -1,5 +1,6 @@
 // LoadPicture and SavePicture: what opens, what is refused and how, and the bitmaps that the game's tools read.
 
+#include "FileReplace.h"
 #include "PictureFiles.h"
 #include "PictureSurface.h"
 
@@ -17,10 +18,10 @@
 #include <QtEndian>
 
 #include <cmath>
-#include <csignal>
 #include <functional>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tellura;
@@ -182,6 +183,7 @@ using Setup = std::function<QString(const QString& scratch)>; // makes the case 
 } // namespace
 
 Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(detail::ReplaceStep)
 
 class TestPictureFiles : public QObject {
     Q_OBJECT
@@ -210,6 +212,14 @@ private slots:
     void saveReplacesTheOldFile();
     void failedSaveLeavesEverythingAsItWas_data();
     void failedSaveLeavesEverythingAsItWas();
+    void failingStepLeavesEverythingAsItWas_data();
+    void failingStepLeavesEverythingAsItWas();
+    void saveThroughALink_data();
+    void saveThroughALink();
+    void savedFileKeepsItsPermissions_data();
+    void savedFileKeepsItsPermissions();
+    void eightBitKeepsTheTemplateExactly_data();
+    void eightBitKeepsTheTemplateExactly();
 };
 
 void TestPictureFiles::opensByContent_data() {
@@ -640,6 +650,30 @@ void TestPictureFiles::failedSaveLeavesEverythingAsItWas_data() {
     }) << false << "is a file, not a folder";
     // A file-size limit makes every write past 4 KB fail, as a full disk does halfway through the file.
     QTest::newRow("writing fails halfway") << Setup(oldFile) << true << "cannot be written";
+    // Renaming over a device or a pipe would put a bitmap in its place (run as root, over /dev/null).
+    QTest::newRow("the name is a pipe") << Setup([](const QString& scratch) {
+        const QString path = scratch + "/News_large_front_p.bmp";
+        return mkfifo(QFile::encodeName(path).constData(), 0644) == 0 ? path : QStringLiteral("mkfifo failed");
+    }) << false << "not a file but a device or another special file";
+    QTest::newRow("the name is a link to a pipe") << Setup([](const QString& scratch) {
+        const QString pipe = scratch + "/pipe";
+        if (mkfifo(QFile::encodeName(pipe).constData(), 0644) != 0)
+            return QStringLiteral("mkfifo failed");
+        QFile::link(pipe, scratch + "/News_large_front_p.bmp");
+        return scratch + "/News_large_front_p.bmp";
+    }) << false << "not a file but a device or another special file";
+    QTest::newRow("the name is a link to a folder") << Setup([](const QString& scratch) {
+        QDir(scratch).mkpath("objects");
+        QFile::link(scratch + "/objects", scratch + "/News_large_front_p.bmp");
+        return scratch + "/News_large_front_p.bmp";
+    }) << false << "a folder of that name";
+    QTest::newRow("the file is read-only") << Setup([oldFile](const QString& scratch) {
+        if (geteuid() == 0)
+            return QString(); // root may write it all the same: see savedFileKeepsItsPermissions
+        const QString path = oldFile(scratch);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        return path;
+    }) << false << "read-only";
     QTest::newRow("the folder is read-only") << Setup([oldFile](const QString& scratch) {
         if (geteuid() == 0)
             return QString(); // root writes everywhere
@@ -656,7 +690,15 @@ static QMap<QString, QByteArray> snapshot(const QString& folder) {
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        entries.insert(QDir(folder).relativeFilePath(path), it.fileInfo().isDir() ? "<folder>" : readAll(path));
+        const QFileInfo info = it.fileInfo();
+        QByteArray what = info.isSymLink() ? "<link to " + info.symLinkTarget().toUtf8() + ">" : QByteArray();
+        if (info.isDir())
+            what += "<folder>";
+        else if (!info.isFile())
+            what += "<special file>"; // reading a pipe would wait for a writer
+        else
+            what += readAll(path);
+        entries.insert(QDir(folder).relativeFilePath(path), what);
     }
     return entries;
 }
@@ -675,15 +717,16 @@ void TestPictureFiles::failedSaveLeavesEverythingAsItWas() {
     };
     const auto writableAtTheEnd = qScopeGuard(makeWritable); // so that the scratch folder can be removed
     if (path.isEmpty())
-        QSKIP("not possible as root: root may write in any folder");
+        QSKIP("not possible as root: root may write anything");
+    if (path == "mkfifo failed")
+        QSKIP("this file system cannot hold a named pipe");
     const QImage canvas = roseOnYellowCanvas();
     const QMap<QString, QByteArray> before = snapshot(scratch.path());
 
     rlimit limit{};
     getrlimit(RLIMIT_FSIZE, &limit);
     const rlimit unlimited = limit;
-    if (diskFillsUp) {
-        std::signal(SIGXFSZ, SIG_IGN);
+    if (diskFillsUp) { // SIGXFSZ left at its default action: SavePicture must keep it from ending the test
         limit.rlim_cur = 4096;
         setrlimit(RLIMIT_FSIZE, &limit);
     }
@@ -699,6 +742,204 @@ void TestPictureFiles::failedSaveLeavesEverythingAsItWas() {
     QVERIFY2(error, "SavePicture did not raise");
     verifyMessage(*error, path, reason);
     QCOMPARE(snapshot(scratch.path()), before);
+}
+
+void TestPictureFiles::failingStepLeavesEverythingAsItWas_data() {
+    using detail::ReplaceStep;
+    QTest::addColumn<ReplaceStep>("step");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("oldFile");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("no room for the temporary file") << ReplaceStep::Create << ENOSPC << true << "the disk is full.";
+    QTest::newRow("no permission for the temporary file")
+        << ReplaceStep::Create << EACCES << true << "you do not have permission to write in the folder";
+    QTest::newRow("the disk fills up while writing") << ReplaceStep::Write << ENOSPC << true << "the disk is full.";
+    QTest::newRow("the quota runs out while writing") << ReplaceStep::Write << EDQUOT << true << "the disk is full.";
+    QTest::newRow("flushing to the disk fails") << ReplaceStep::Flush << EIO << true << "the file cannot be written (";
+    QTest::newRow("flushing fails, no old file")
+        << ReplaceStep::Flush << EIO << false << "the file cannot be written (";
+    QTest::newRow("closing reports a late error")
+        << ReplaceStep::Close << EIO << true << "the file cannot be written (";
+    QTest::newRow("closing reports a full share") << ReplaceStep::Close << ENOSPC << false << "the disk is full.";
+    QTest::newRow("the rename fails") << ReplaceStep::Replace << EXDEV << true << "the old file cannot be replaced (";
+}
+
+/// Every step of writing the file is checked up to and including the rename: a step that fails is reported as a
+/// failure, the old file (or none) stays exactly as it was, and the temporary file is gone.
+void TestPictureFiles::failingStepLeavesEverythingAsItWas() {
+    QFETCH(detail::ReplaceStep, step);
+    QFETCH(int, code);
+    QFETCH(bool, oldFile);
+    QFETCH(QString, reason);
+
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath("News_large_front_p.bmp");
+    if (oldFile)
+        writeAll(path, "the sprite exported before");
+    const QMap<QString, QByteArray> before = snapshot(scratch.path());
+
+    detail::failNextReplaceAt(step, code);
+    std::optional<PictureError> error;
+    try {
+        SavePicture(spriteWithFewColours(QSize(136, 384)), path);
+    } catch (const PictureError& e) {
+        error = e;
+    }
+    QVERIFY2(error, "SavePicture reported success");
+    verifyMessage(*error, path, reason);
+    QCOMPARE(snapshot(scratch.path()), before);
+
+    SavePicture(spriteWithFewColours(QSize(136, 384)), path); // the failure was this save's only
+    QCOMPARE(strayFiles(scratch.path(), {"News_large_front_p.bmp"}), QStringList());
+}
+
+void TestPictureFiles::saveThroughALink_data() {
+    QTest::addColumn<QString>("linkTarget"); // relative to the scratch folder
+    QTest::addColumn<bool>("targetExists");
+
+    QTest::newRow("link to a file beside it") << "exported.bmp" << true;
+    QTest::newRow("link to a file in another folder") << "objects/News_large_front_p.bmp" << true;
+    QTest::newRow("link to nothing") << "gone.bmp" << false;
+}
+
+/// A link to a file keeps working: the link stays and the file it points to gets the sprite. A link to nothing is
+/// replaced by the sprite itself.
+void TestPictureFiles::saveThroughALink() {
+    QFETCH(QString, linkTarget);
+    QFETCH(bool, targetExists);
+
+    QTemporaryDir scratch;
+    QDir(scratch.path()).mkpath("objects");
+    const QString target = scratch.filePath(linkTarget);
+    if (targetExists)
+        writeAll(target, "the sprite exported before");
+    const QString link = scratch.filePath("News_large_front_p.bmp");
+    QVERIFY(QFile::link(target, link));
+
+    const QImage sprite = spriteWithFewColours(QSize(136, 384));
+    SavePicture(sprite, link);
+
+    const QByteArray expected = encodeBitmap(sprite, BitmapDepth::Indexed8);
+    QCOMPARE(readAll(link), expected);
+    QCOMPARE(QFileInfo(link).isSymLink(), targetExists);
+    if (targetExists) {
+        QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+        QCOMPARE(readAll(target), expected);
+    }
+    QCOMPARE(strayFiles(scratch.path(), {"News_large_front_p.bmp", "exported.bmp", "objects"}), QStringList());
+    QCOMPARE(strayFiles(scratch.filePath("objects"), {"News_large_front_p.bmp"}), QStringList());
+}
+
+void TestPictureFiles::savedFileKeepsItsPermissions_data() {
+    QTest::addColumn<int>("mode");
+
+    QTest::newRow("0644") << 0644;
+    QTest::newRow("0600, private") << 0600;
+    QTest::newRow("0664, shared with the group") << 0664;
+    QTest::newRow("0755") << 0755;
+    QTest::newRow("0444, read-only") << 0444;
+}
+
+/// A replaced file keeps its permission bits, whatever the umask says. A read-only file is replaced only by someone
+/// allowed to write it all the same (root), and stays read-only; for anyone else the save is refused (see
+/// failedSaveLeavesEverythingAsItWas).
+void TestPictureFiles::savedFileKeepsItsPermissions() {
+    QFETCH(int, mode);
+    if ((mode & 0200) == 0 && geteuid() != 0)
+        QSKIP("only root may replace a read-only file");
+
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath("News_large_front_p.bmp");
+    writeAll(path, "the sprite exported before");
+    QCOMPARE(chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+
+    const QImage sprite = spriteWithFewColours(QSize(136, 384));
+    SavePicture(sprite, path);
+
+    struct stat after {};
+    QCOMPARE(stat(QFile::encodeName(path).constData(), &after), 0);
+    QCOMPARE(int(after.st_mode & 07777), mode);
+    QCOMPARE(readAll(path), encodeBitmap(sprite, BitmapDepth::Indexed8));
+}
+
+namespace {
+
+/// A template whose body has `colours` shades that lie close together, as a drawn television's metal and glass do, some
+/// of them in a few pixels only, the rest pure yellow; the screen box (18, 250, 99 × 68) is where a photo goes.
+QImage closeShadesTemplate(int colours) {
+    QImage sprite(136, 384, QImage::Format_RGB32);
+    sprite.fill(qRgb(255, 255, 0));
+    for (int y = 200; y < 384; ++y)
+        for (int x = 4; x < 132; ++x) {
+            // A few shades cover most of the body and the others only details, which a table chosen for the
+            // photo alone would merge.
+            const double u = ((x * 31 + y * 17) % 1000) / 1000.0;
+            const int shade = int(colours * u * u * u);
+            sprite.setPixel(x, y, qRgb(170 + shade % 12 * 2, 174 + shade / 12 * 2, 184 + shade % 5));
+        }
+    return sprite;
+}
+
+QImage withPhotoOnScreen(const QImage& spriteTemplate) {
+    PictureSurface box(QImage(99, 68, QImage::Format_RGB32));
+    box.PaintPicture(LoadPicture(dataFile("rose.png")), 0, 0, box.ScaleWidth(), box.ScaleHeight());
+    QImage canvas = spriteTemplate;
+    for (int y = 0; y < 68; ++y)
+        for (int x = 0; x < 99; ++x)
+            canvas.setPixel(18 + x, 250 + y, box.Image().pixel(x, y) | 0xff000000u);
+    return canvas;
+}
+
+} // namespace
+
+void TestPictureFiles::eightBitKeepsTheTemplateExactly_data() {
+    QTest::addColumn<int>("templateColours");
+    QTest::addColumn<int>("exactColours"); // how many of them, the most used first, must stay exact
+
+    QTest::newRow("64 colours, all kept") << 64 << 64;
+    QTest::newRow("100 colours: the 64 most used are kept") << 100 << 64;
+}
+
+/// With a photo on the screen the table must be reduced; the template's colours keep places of their own, so every
+/// pixel the paste left alone comes out exactly as in the template (up to 64 colours). The file is the same on
+/// every run.
+void TestPictureFiles::eightBitKeepsTheTemplateExactly() {
+    QFETCH(int, templateColours);
+    QFETCH(int, exactColours);
+
+    const QImage spriteTemplate = closeShadesTemplate(templateColours);
+    const QImage canvas = withPhotoOnScreen(spriteTemplate);
+    const QByteArray bmp = encodeBitmap(canvas, BitmapDepth::Indexed8, spriteTemplate);
+    const QImage back = QImage::fromData(bmp).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(back.size(), canvas.size());
+
+    QHash<QRgb, int> uses;
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            if (canvas.pixel(x, y) == spriteTemplate.pixel(x, y) && !isYellow(canvas.pixel(x, y)))
+                ++uses[canvas.pixel(x, y)];
+    QList<int> counts = uses.values();
+    std::sort(counts.begin(), counts.end(), std::greater<>());
+    QCOMPARE(counts.size(), templateColours);
+    // Colours used as often as the first one left out may be left out as well.
+    const int mustExceed = exactColours < counts.size() ? counts[exactColours] : 0;
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x) {
+            const QRgb want = canvas.pixel(x, y);
+            if (want != spriteTemplate.pixel(x, y) || isYellow(want) || uses.value(want) <= mustExceed)
+                continue;
+            if (back.pixel(x, y) != want)
+                QFAIL(qPrintable(QStringLiteral("(%1, %2): #%3 became #%4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(want & 0xffffff, 6, 16, QLatin1Char('0'))
+                                     .arg(back.pixel(x, y) & 0xffffff, 6, 16, QLatin1Char('0'))));
+        }
+    }
+    // The photo still gets a good share of the table.
+    QVERIFY2(psnrBesideYellow(canvas, back) >= 33.0, qPrintable(QString::number(psnrBesideYellow(canvas, back))));
+    QCOMPARE(encodeBitmap(canvas, BitmapDepth::Indexed8, spriteTemplate), bmp);
 }
 
 QTEST_GUILESS_MAIN(TestPictureFiles)

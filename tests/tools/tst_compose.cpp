@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace tellura;
@@ -28,9 +31,12 @@ struct Run {
     QString err;
 };
 
-Run compose(const QStringList& arguments, const QString& workingDir) {
+/// Runs tellura-compose; `inChild`, when given, runs in the child process just before the program starts.
+Run compose(const QStringList& arguments, const QString& workingDir, const std::function<void()>& inChild = {}) {
     QProcess process;
     process.setWorkingDirectory(workingDir);
+    if (inChild)
+        process.setChildProcessModifier(inChild);
     process.start(QStringLiteral(TELLURA_COMPOSE), arguments);
     if (!process.waitForFinished(60000))
         qFatal("tellura-compose did not finish: %s", qPrintable(arguments.join(' ')));
@@ -221,8 +227,27 @@ void TestCompose::asTheEditorSavesIt() {
     const QString written = m_out->filePath(toQString(row.defaultFileName));
     QCOMPARE(run.out, written + '\n');
     QCOMPARE(entries(m_out->path()), QStringList{toQString(row.defaultFileName)});
-    QVERIFY(readAll(written) == encodeBitmap(composeSprite(config, row, m_picture), BitmapDepth::Indexed8));
 
+    const QImage expected = composeSprite(config, row, m_picture);
+    QCOMPARE(expected.size(), kSpriteSize);
+    const QImage spriteTemplate = rowTemplate(config, row).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(readAll(written) == encodeBitmap(expected, BitmapDepth::Indexed8, spriteTemplate));
+
+    // The 8-bit table was reduced for the photo, yet the drawn television is exactly as it was around the screen.
+    const QImage back = QImage(written).convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < kSpriteSize.height(); ++y) {
+        for (int x = 0; x < kSpriteSize.width(); ++x) {
+            const QRgb want = spriteTemplate.pixel(x, y);
+            if (expected.pixel(x, y) == want && back.pixel(x, y) != want)
+                QFAIL(qPrintable(QStringLiteral("(%1, %2): the template's #%3 became #%4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(want & 0xffffff, 6, 16, QLatin1Char('0'))
+                                     .arg(back.pixel(x, y) & 0xffffff, 6, 16, QLatin1Char('0'))));
+        }
+    }
+
+    // The editor saves the very same file.
     QStringList messages;
     setUserMessenger([&messages](QWidget*, const QString& message) { messages << message; });
     ScriptedFileDialogs dialogs;
@@ -417,6 +442,8 @@ void TestCompose::unwritableOutput_data() {
                                           << "a-file";
     QTest::newRow("sprite's name is taken by a folder") << "folder" << sprite;
     QTest::newRow("read-only folder keeps its old sprite") << "read-only" << sprite;
+    // Past a file-size limit the system sends SIGXFSZ, whose default action ends the program without a word.
+    QTest::newRow("a file-size limit keeps the old sprite") << "size-limit" << sprite;
 }
 
 void TestCompose::unwritableOutput() {
@@ -431,6 +458,8 @@ void TestCompose::unwritableOutput() {
         QVERIFY(writeAll(outputDir, "x"));
     } else if (kind == "folder") {
         QVERIFY(QDir(outputDir).mkdir(name));
+    } else if (kind == "size-limit") {
+        QVERIFY(writeAll(m_out->filePath(name), "earlier sprite"));
     } else {
         if (geteuid() == 0)
             QSKIP("root may write into a read-only folder");
@@ -439,9 +468,19 @@ void TestCompose::unwritableOutput() {
     }
     const QStringList before = entries(m_out->path());
 
+    std::function<void()> inChild;
+    if (kind == "size-limit") {
+        inChild = [] {
+            ::signal(SIGXFSZ, SIG_DFL);
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 4096; // the 8-bit sprite is 53 KB
+            setrlimit(RLIMIT_FSIZE, &limit);
+        };
+    }
     const Run run = compose(
         {"--edition", "superstar", "--television", "cheap", "--channel", "news", "--output-dir", outputDir, m_picture},
-        m_fixtures.path());
+        m_fixtures.path(), inChild);
     QFile::setPermissions(m_out->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(run.exitCode, 3);
     QCOMPARE(run.out, QString());
@@ -449,7 +488,7 @@ void TestCompose::unwritableOutput() {
     QCOMPARE(entries(m_out->path()), before);
     if (kind == "folder")
         QVERIFY(QFileInfo(m_out->filePath(name)).isDir());
-    if (kind == "read-only")
+    if (kind == "read-only" || kind == "size-limit")
         QCOMPARE(readAll(m_out->filePath(name)), QByteArray("earlier sprite"));
 }
 

@@ -18,10 +18,12 @@ public:
         bool save = false;
         QString path; ///< the file name offered when the dialog was shown
         QString fileTypes;
+        int fileType = 1; ///< the file type selected when the dialog was shown
+        QString defaultExtension;
     };
 
-    /// The next dialog shown returns `path`.
-    void answer(const QString& path) { m_state->answers.append(path); }
+    /// The next dialog shown returns `path`, with the file type `fileType` (counted from 1) chosen.
+    void answer(const QString& path, int fileType = 1) { m_state->answers.append(Answer{path, fileType}); }
     /// The next dialog shown is cancelled.
     void cancel() { m_state->answers.append(std::nullopt); }
 
@@ -38,8 +40,12 @@ public:
     }
 
 private:
+    struct Answer {
+        QString path;
+        int fileType = 1;
+    };
     struct State {
-        QList<std::optional<QString>> answers;
+        QList<std::optional<Answer>> answers;
         QList<Call> calls;
     };
 
@@ -50,11 +56,14 @@ private:
             , m_state(std::move(state)) {}
 
     protected:
-        std::optional<QString> ask(Mode mode) override {
-            m_state->calls.append({name(), mode == Mode::Save, path, fileTypes});
+        std::optional<Choice> ask(Mode mode) override {
+            m_state->calls.append({name(), mode == Mode::Save, path, fileTypes, fileType, defaultExtension});
             if (m_state->answers.isEmpty())
                 return std::nullopt;
-            return m_state->answers.takeFirst();
+            const std::optional<Answer> answer = m_state->answers.takeFirst();
+            if (!answer)
+                return std::nullopt;
+            return Choice{answer->path, answer->fileType};
         }
 
     private:

@@ -4,6 +4,7 @@
 #include "ScriptedFileDialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -69,6 +70,8 @@ private slots:
     void cancelledDialogAnswersNoAndClearsThePath_data();
     void cancelledDialogAnswersNoAndClearsThePath();
     void saveOffersTheNameAndReplacesWithoutAsking();
+    void saveTakesTheChosenTypeAndAddsTheExtension_data();
+    void saveTakesTheChosenTypeAndAddsTheExtension();
     void startsWhereItWasLastUsed();
 };
 
@@ -177,6 +180,53 @@ void TestFileDialogs::saveOffersTheNameAndReplacesWithoutAsking() {
     QCOMPARE(offered, QStringLiteral("News_large_front_p.bmp"));
     QVERIFY(saving);
     QCOMPARE(dialog->path, path);
+}
+
+void TestFileDialogs::saveTakesTheChosenTypeAndAddsTheExtension_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("saved");
+
+    QTest::newRow("no extension, first type") << "my sprite" << 1 << "my sprite.bmp";
+    QTest::newRow("no extension, second type") << "my sprite" << 2 << "my sprite.bmp";
+    QTest::newRow("a dot but no extension") << "my sprite." << 1 << "my sprite.bmp";
+    QTest::newRow("its own extension stays") << "sprite.BMP" << 2 << "sprite.BMP";
+    QTest::newRow("another extension stays") << "sprite.v2" << 1 << "sprite.v2";
+}
+
+/// The save dialog starts on the first file type, reports the type the user picked, and gives a name typed without
+/// an extension the default one.
+void TestFileDialogs::saveTakesTheChosenTypeAndAddsTheExtension() {
+    QFETCH(QString, typed);
+    QFETCH(int, type);
+    QFETCH(QString, saved);
+
+    QTemporaryDir dir;
+    auto dialog = qtFileDialogs()(nullptr, QStringLiteral("CommonDialog1"));
+    dialog->path = QStringLiteral("News_large_front_p.bmp");
+    dialog->fileTypes = QStringLiteral("BMP (*.bmp)|*.bmp|24-bit BMP (*.bmp)|*.bmp|");
+    dialog->defaultExtension = QStringLiteral("bmp");
+
+    QString shownFirst;
+    whenDialogOpens(QStringLiteral("CommonDialog1"), [&](QFileDialog* shown) {
+        shownFirst = shown->selectedNameFilter();
+        shown->setDirectory(dir.path());
+        shown->selectNameFilter(shown->nameFilters().value(type - 1));
+        typeAndEnter(shown, typed);
+    });
+    QVERIFY(dialog->ShowSave());
+    QCOMPARE(shownFirst, QStringLiteral("BMP (*.bmp)"));
+    QCOMPARE(dialog->path, QDir::toNativeSeparators(dir.filePath(saved)));
+    QCOMPARE(dialog->fileType, type);
+
+    // The same for a scripted user, so that the windows' tests see what a real dialog gives.
+    ScriptedFileDialogs script;
+    auto scripted = script.provider()(nullptr, QStringLiteral("CommonDialog1"));
+    scripted->defaultExtension = QStringLiteral("bmp");
+    script.answer(dir.filePath(typed), type);
+    QVERIFY(scripted->ShowSave());
+    QCOMPARE(scripted->path, dir.filePath(saved));
+    QCOMPARE(scripted->fileType, type);
 }
 
 void TestFileDialogs::startsWhereItWasLastUsed() {

@@ -151,6 +151,8 @@ private slots:
     void saveWritesTheSelectedRowsCanvas_data();
     void saveWritesTheSelectedRowsCanvas();
     void cancelledSaveWritesNothing();
+    void saveTakesTheChosenDepth_data();
+    void saveTakesTheChosenDepth();
     void closingDiscardsTheWork_data();
     void closingDiscardsTheWork();
     void showingTwiceKeepsOneWindowWithItsWork();
@@ -776,7 +778,9 @@ void TestScreenEditor::saveWritesTheSelectedRowsCanvas() {
     QCOMPARE(call.dialogName, QStringLiteral("CommonDialog1"));
     QVERIFY(call.save);
     QCOMPARE(call.path, defaultName);
-    QCOMPARE(call.fileTypes, QStringLiteral("BMP (*.bmp)|*.bmp|"));
+    QCOMPARE(call.fileTypes, QStringLiteral("BMP (*.bmp)|*.bmp|24-bit BMP (*.bmp)|*.bmp|"));
+    QCOMPARE(call.fileType, 1); // 8 bits, as the object tool writes, unless the user picks 24
+    QCOMPARE(call.defaultExtension, QStringLiteral("bmp"));
 
     const QImage saved = LoadPicture(path); // replaced without a question
     QCOMPARE(saved.size(), kSpriteSize);
@@ -785,6 +789,53 @@ void TestScreenEditor::saveWritesTheSelectedRowsCanvas() {
         QVERIFY(asRgb32(saved) != templateOf(editor, rightCanvas ? TileSide::Left : TileSide::Right));
     QVERIFY(m_messages.isEmpty());
     QVERIFY(editor->findChild<QRadioButton*>(option)->isChecked());
+}
+
+void TestScreenEditor::saveTakesTheChosenDepth_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("bitsPerPixel");
+
+    QTest::newRow("first type: 8 bits") << 1 << 8;
+    QTest::newRow("second type: 24 bits") << 2 << 24;
+}
+
+/// Save TV with a photo on the screen: the chosen file type decides the depth, a name typed without an extension
+/// gets ".bmp", and in 8 bits the drawn television stays exactly as in its template around the screen.
+void TestScreenEditor::saveTakesTheChosenDepth() {
+    QFETCH(int, type);
+    QFETCH(int, bitsPerPixel);
+
+    QImage photo(160, 120, QImage::Format_RGB32); // thousands of colours: the 8-bit table must be reduced
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x * 255 / 159, y * 2, (x * y) % 256));
+    ScreenEditor* editor = showEditor(QStringLiteral("TS_Form5"));
+    QVERIFY(editor);
+    m_dialogs.answer(writePicture(QStringLiteral("photo.png"), photo));
+    QVERIFY(clickButton(editor, QStringLiteral("Command1")));
+    QVERIFY(clickButton(editor, QStringLiteral("Command2")));
+
+    m_dialogs.answer(m_dir->filePath(QStringLiteral("my sprite")), type);
+    QVERIFY(clickButton(editor, QStringLiteral("Command3")));
+    QVERIFY(m_messages.isEmpty());
+    const QString saved = m_dir->filePath(QStringLiteral("my sprite.bmp"));
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray header = file.read(30);
+    QCOMPARE(int(quint8(header.at(28))), bitsPerPixel);
+
+    const QImage canvas = editor->canvas(TileSide::Only)->Image();
+    const QImage back = asRgb32(LoadPicture(saved));
+    if (bitsPerPixel == 24) {
+        QCOMPARE(back, canvas);
+        return;
+    }
+    const QImage base = templateOf(editor, TileSide::Only);
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            if (canvas.pixel(x, y) == base.pixel(x, y) && back.pixel(x, y) != base.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("(%1, %2) of the template changed").arg(x).arg(y)));
+    QVERIFY(back != canvas); // the photo really was reduced to the table
 }
 
 void TestScreenEditor::cancelledSaveWritesNothing() {
@@ -889,8 +940,8 @@ void TestScreenEditor::failedSaveSaysWhyAndKeepsTheOldFile_data() {
 
     QTest::newRow("no such folder") << "missing/left-action_large_front_p.bmp"
                                     << "left-action_large_front_p.bmp" << false;
-    QTest::newRow("the path is a folder") << "exported"
-                                          << "exported" << false;
+    QTest::newRow("the path is a folder") << "exported.bmp"
+                                          << "exported.bmp" << false;
 #ifdef Q_OS_UNIX
     QTest::newRow("disk full over an old file") << "old.bmp"
                                                 << "old.bmp" << true;
@@ -904,7 +955,7 @@ void TestScreenEditor::failedSaveSaysWhyAndKeepsTheOldFile() {
 
     ScreenEditor* editor = showEditor(QStringLiteral("SS_Form3"));
     QVERIFY(editor);
-    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("exported/inside")));
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("exported.bmp/inside")));
     const QByteArray oldContent = "the sprite the object tool exported";
     {
         QFile old(m_dir->filePath(QStringLiteral("old.bmp")));
@@ -940,7 +991,7 @@ void TestScreenEditor::failedSaveSaysWhyAndKeepsTheOldFile() {
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), oldContent);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
-    QCOMPARE(QDir(m_dir->filePath(QStringLiteral("exported"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(m_dir->filePath(QStringLiteral("exported.bmp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("inside")});
     // The window goes on as before.
     QVERIFY(editor->findChild<QRadioButton*>(QStringLiteral("OptActionLeft"))->isChecked());

@@ -299,6 +299,7 @@ int run(const QStringList& arguments) {
 
     std::optional<QImage> spriteTemplate;
     QImage sprite;
+    QImage paintedOn;
     try {
         if (!request.spriteTemplate.isEmpty()) {
             spriteTemplate = LoadPicture(request.spriteTemplate);
@@ -315,6 +316,8 @@ int run(const QStringList& arguments) {
         }
         sprite =
             composeSprite(*request.config, *request.row, request.picture, spriteTemplate ? &*spriteTemplate : nullptr);
+        // The 8-bit table keeps the template's own colours exactly.
+        paintedOn = rowTemplate(*request.config, *request.row, spriteTemplate ? &*spriteTemplate : nullptr);
     } catch (const PictureError& error) {
         return fail(CannotRead, error.message());
     }
@@ -326,7 +329,7 @@ int run(const QStringList& arguments) {
     const QString target =
         QDir::cleanPath(QDir(request.outputDir).absoluteFilePath(toQString(request.row->defaultFileName)));
     try {
-        SavePicture(sprite, target, request.depth);
+        SavePicture(sprite, target, request.depth, paintedOn);
     } catch (const PictureError& error) {
         return fail(CannotWrite, error.message());
     }

@@ -1,0 +1,222 @@
+// Replacing a file so that it is never half-written: a temporary file beside the target, every step of the write
+// checked, and a rename over the target at the very end. QSaveFile does the same but does not report a failing
+// fsync or close, which is where a full network share or a failing disk says so.
+
+#include "FileReplace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <utility>
+
+#if defined(Q_OS_WIN)
+#include <qt_windows.h>
+#else
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace tellura::detail {
+
+namespace {
+
+struct InjectedFailure {
+    ReplaceStep step;
+    int code;
+};
+std::optional<InjectedFailure> g_injected;
+
+/// True when the test seam says this step fails; then `code` is the error to report.
+bool injected(const std::optional<InjectedFailure>& failure, ReplaceStep step, int& code) {
+    if (!failure || failure->step != step)
+        return false;
+    code = failure->code;
+    return true;
+}
+
+ReplaceFailure failureAt(ReplaceStep step, int code) {
+    return ReplaceFailure{step, code, qt_error_string(code)};
+}
+
+/// A name for the temporary file beside `target`, hidden on POSIX systems so that a file manager showing the folder
+/// does not flash it.
+QString temporaryName(const QString& target) {
+    const QFileInfo info(target);
+    const quint64 random = QRandomGenerator::global()->generate64();
+    return info.dir().filePath(QStringLiteral(".%1.%2.tmp").arg(info.fileName()).arg(random, 16, 16, QLatin1Char('0')));
+}
+
+constexpr int kNameAttempts = 64;
+
+} // namespace
+
+void failNextReplaceAt(ReplaceStep step, int code) {
+    g_injected = InjectedFailure{step, code};
+}
+
+#if defined(Q_OS_WIN)
+
+std::optional<ReplaceFailure> replaceFile(const QString& target, const QByteArray& bytes,
+                                          std::optional<unsigned> /*keepPermissions: Windows files carry ACLs*/) {
+    const std::optional<InjectedFailure> failure = std::exchange(g_injected, std::nullopt);
+    int code = 0;
+
+    QString temporary;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < kNameAttempts && handle == INVALID_HANDLE_VALUE; ++attempt) {
+        temporary = QDir::toNativeSeparators(temporaryName(target));
+        handle = CreateFileW(reinterpret_cast<const wchar_t*>(temporary.utf16()), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+            return failureAt(ReplaceStep::Create, int(GetLastError()));
+    }
+    if (handle == INVALID_HANDLE_VALUE)
+        return failureAt(ReplaceStep::Create, int(ERROR_FILE_EXISTS));
+    const auto removeTemporary = [&] { DeleteFileW(reinterpret_cast<const wchar_t*>(temporary.utf16())); };
+    const auto abandon = [&](ReplaceStep step, int error) {
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+        removeTemporary();
+        return failureAt(step, error);
+    };
+    if (injected(failure, ReplaceStep::Create, code))
+        return abandon(ReplaceStep::Create, code);
+
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const DWORD chunk = DWORD(std::min<qint64>(bytes.size() - written, 1 << 30));
+        DWORD step = 0;
+        if (!WriteFile(handle, bytes.constData() + written, chunk, &step, nullptr))
+            return abandon(ReplaceStep::Write, int(GetLastError()));
+        if (step == 0)
+            return abandon(ReplaceStep::Write, int(ERROR_WRITE_FAULT));
+        written += step;
+    }
+    if (injected(failure, ReplaceStep::Write, code))
+        return abandon(ReplaceStep::Write, code);
+    if (!FlushFileBuffers(handle))
+        return abandon(ReplaceStep::Flush, int(GetLastError()));
+    if (injected(failure, ReplaceStep::Flush, code))
+        return abandon(ReplaceStep::Flush, code);
+    const BOOL closed = CloseHandle(handle);
+    handle = INVALID_HANDLE_VALUE;
+    if (!closed)
+        return abandon(ReplaceStep::Close, int(GetLastError()));
+    if (injected(failure, ReplaceStep::Close, code))
+        return abandon(ReplaceStep::Close, code);
+    if (injected(failure, ReplaceStep::Replace, code))
+        return abandon(ReplaceStep::Replace, code);
+    if (!MoveFileExW(reinterpret_cast<const wchar_t*>(temporary.utf16()),
+                     reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(target).utf16()),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return abandon(ReplaceStep::Replace, int(GetLastError()));
+    return std::nullopt;
+}
+
+#else
+
+namespace {
+
+/// Writing past a file-size limit (ulimit -f) raises SIGXFSZ, whose default action ends the program without a word.
+/// Ignored, the write fails with EFBIG instead and the save says so. A handler someone else installed stays.
+void ignoreFileSizeSignal() {
+    static std::atomic<bool> done{false};
+    if (done.exchange(true))
+        return;
+    struct sigaction current {};
+    if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGXFSZ, &ignore, nullptr);
+    }
+}
+
+} // namespace
+
+std::optional<ReplaceFailure> replaceFile(const QString& target, const QByteArray& bytes,
+                                          std::optional<unsigned> keepPermissions) {
+    ignoreFileSizeSignal();
+    const std::optional<InjectedFailure> failure = std::exchange(g_injected, std::nullopt);
+    int code = 0;
+
+    // Until it gets the old file's permissions, the new file is private; a file of a new name gets 0666 less the
+    // umask, as any program's new file does.
+    const mode_t createMode = keepPermissions ? 0600 : 0666;
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
+        temporary = QFile::encodeName(temporaryName(target));
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+        if (fd < 0 && errno != EEXIST && errno != EINTR)
+            return failureAt(ReplaceStep::Create, errno);
+    }
+    if (fd < 0)
+        return failureAt(ReplaceStep::Create, EEXIST);
+    const auto abandon = [&](ReplaceStep step, int error) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temporary.constData());
+        return failureAt(step, error);
+    };
+    if (injected(failure, ReplaceStep::Create, code))
+        return abandon(ReplaceStep::Create, code);
+    // Best effort: some file systems (FAT on a memory stick) have no permission bits to keep.
+    if (keepPermissions)
+        ::fchmod(fd, mode_t(*keepPermissions & 0777));
+
+    qint64 written = 0;
+    while (written < bytes.size()) { // a write may stop short; the next one then tells why
+        const ssize_t step = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (step < 0 && errno == EINTR)
+            continue;
+        if (step < 0)
+            return abandon(ReplaceStep::Write, errno);
+        if (step == 0)
+            return abandon(ReplaceStep::Write, EIO);
+        written += step;
+    }
+    if (injected(failure, ReplaceStep::Write, code))
+        return abandon(ReplaceStep::Write, code);
+
+    // A file system that cannot flush (EINVAL) has nothing of ours held back.
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        return abandon(ReplaceStep::Flush, errno);
+    if (injected(failure, ReplaceStep::Flush, code))
+        return abandon(ReplaceStep::Flush, code);
+
+    // close() frees the descriptor even when it reports an error, so it is never called twice; EINTR says nothing
+    // about the data, which fsync has already put on the disk.
+    const int closed = ::close(fd);
+    const int closeError = errno;
+    fd = -1;
+    if (closed != 0 && closeError != EINTR)
+        return abandon(ReplaceStep::Close, closeError);
+    if (injected(failure, ReplaceStep::Close, code))
+        return abandon(ReplaceStep::Close, code);
+
+    if (injected(failure, ReplaceStep::Replace, code))
+        return abandon(ReplaceStep::Replace, code);
+    if (::rename(temporary.constData(), QFile::encodeName(target).constData()) != 0)
+        return abandon(ReplaceStep::Replace, errno);
+
+    // Make the new name itself last through a power cut. The file is already in place, so a failure here changes
+    // nothing the user could act on.
+    const int folder = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return std::nullopt;
+}
+
+#endif
+
+} // namespace tellura::detail
