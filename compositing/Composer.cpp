@@ -4,13 +4,28 @@
 #include "PictureFiles.h"
 #include "PictureSurface.h"
 
+#include <QImageReader>
+
 #include <optional>
 #include <stdexcept>
 
 namespace tellura {
 
+QImage builtInPicture(const QString& resourcePath) {
+    // Every built-in picture is a bitmap. Read as BMP by name: left to guess the format, Qt would load every image
+    // plugin it has, and the libraries behind them, to ask each, before the first window could show.
+    QImageReader reader(resourcePath, "bmp");
+    reader.setAutoDetectImageFormat(false);
+    QImage picture = reader.read();
+    if (picture.isNull())
+        throw PictureError(resourcePath, QStringLiteral("The picture \u201c%1\u201d is missing from this build of "
+                                                        "Tellura!: %2.")
+                                             .arg(resourcePath, reader.errorString()));
+    return picture;
+}
+
 QImage builtInPicture(std::string_view resourcePath) {
-    return LoadBuiltInPicture(toQString(resourcePath));
+    return builtInPicture(toQString(resourcePath));
 }
 
 QImage rowTemplate(const EditorConfig& config, const SaveTarget& row, const QImage* spriteTemplate) {

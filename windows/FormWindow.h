@@ -9,10 +9,6 @@ namespace tellura {
 /// (SS_Form3, SS_Form6) 814 x 563.
 enum class FormSize { Normal, Large };
 
-/// A bitmap built into the program (under ":/assets/"). Read as BMP by name: left to guess the format, Qt would load
-/// every image plugin it has, and the libraries behind them, to ask each.
-QImage builtInBitmap(const QString& resource);
-
 /// The common frame of every window of the program: the title "Tellura!", a fixed size with a minimize box and no
 /// maximize box, centred on the screen and wholly inside its free area when first shown, the first control in tab
 /// order holding the focus, Return and Enter pressing the focused button, light-grey background with the television
