@@ -2,6 +2,7 @@
 // the skew transfer, the icon, and that the committed files are exactly
 // what the artwork generator draws.
 #include "Catalogue.h"
+#include "Composer.h"
 #include "PictureSurface.h"
 #include "SkewPicBox.h"
 
@@ -119,6 +120,14 @@ void AssetsTest::sizeAndDepth() {
     QFETCH(int, bitsPerPixel);
 
     QCOMPARE(QImage(QStringLiteral(":/assets/") + file).size(), size);
+    // The program's own quick path for plain bitmaps gives what Qt's reader gives, to the pixel and the resolution.
+    QImageReader reader(QStringLiteral(":/assets/") + file, "bmp");
+    const QImage qtRead = reader.read();
+    const QImage ours = builtInPicture(QStringLiteral(":/assets/") + file);
+    QCOMPARE(ours.format(), qtRead.format());
+    QCOMPARE(ours.dotsPerMeterX(), qtRead.dotsPerMeterX());
+    QCOMPARE(ours.dotsPerMeterY(), qtRead.dotsPerMeterY());
+    QVERIFY(ours == qtRead);
 
     const QByteArray raw = rawAsset(file);
     QVERIFY2(raw.size() >= 54 && raw.startsWith("BM"), qPrintable(file));
