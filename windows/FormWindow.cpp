@@ -35,6 +35,16 @@ QPoint FormWindow::placeWithin(const QRect& available, const QSize& frameSize) {
     return placed.topLeft();
 }
 
+QIcon FormWindow::programIcon() {
+    // The application's icon, which the program sets before its first window, is the same file.
+    QIcon icon = QGuiApplication::windowIcon();
+    if (icon.isNull()) {
+        icon = QIcon(QStringLiteral(":/assets/tellura.ico"));
+        QGuiApplication::setWindowIcon(icon);
+    }
+    return icon;
+}
+
 FormWindow::FormWindow(const QString& name, FormSize size, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
@@ -45,7 +55,7 @@ FormWindow::FormWindow(const QString& name, FormSize size, QWidget* parent)
     setObjectName(name);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Tellura!"));
-    setWindowIcon(QIcon(QStringLiteral(":/assets/tellura.ico")));
+    setWindowIcon(programIcon());
     setFixedSize(clientSize(size));
 
     QPalette palette = this->palette();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QString>
 #include <QWidget>
 
@@ -30,6 +31,8 @@ public:
     void Unload();
 
     static QSize clientSize(FormSize size);
+    /// The program's icon, read once and shared by every window: reading the icon file decodes every image in it.
+    static QIcon programIcon();
     /// The plain light-grey part of the pictured set's screen, in client coordinates: where the controls sit and
     /// where the separator lines end.
     static QRect screenArea(FormSize size);
