@@ -9,92 +9,94 @@ namespace {
 // Every value below is matched by something outside this program: the file names are the ones the object tool gives
 // the sprites on export, the sprite numbers are the exported object's, and the geometry puts the picture on the
 // screen drawn in the shipped template sprites. They are written out in full so that each can be read off and checked
-// against the game; nothing here is derived at run time.
+// against the game; nothing here is derived at run time. The bounds of each television on its template sprite are
+// those of our own drawings: the artwork generator draws them there, and the screen positions were measured
+// against them.
 
 // clang-format off
 
 constexpr std::array kExpensiveTiles{
-    //         side             canvas      template sprite                          DestinationX  DestinationY
-    TileConfig{TileSide::Left,  "Picture1", ":/assets/sprites/expensive-left.bmp",   37,           251},
-    TileConfig{TileSide::Right, "Picture3", ":/assets/sprites/expensive-right.bmp",  -28,          284},
+    //         side             template sprite                          DestinationX  DestinationY  television's bounds on the sprite
+    TileConfig{TileSide::Left,  ":/assets/sprites/expensive-left.bmp",   37,           251,  QRect{QPoint{34, 227}, QPoint{85, 320}}},
+    TileConfig{TileSide::Right, ":/assets/sprites/expensive-right.bmp",  -28,          284,  QRect{QPoint{19, 235}, QPoint{71, 327}}},
 };
 constexpr std::array kCheapTiles{
-    TileConfig{TileSide::Only,  "Picture1", ":/assets/sprites/cheap.bmp",            69,           281},
+    TileConfig{TileSide::Only,  ":/assets/sprites/cheap.bmp",            69,           281,  QRect{QPoint{65, 266}, QPoint{91, 299}}},
 };
 constexpr std::array kModerateTiles{
-    TileConfig{TileSide::Only,  "Picture1", ":/assets/sprites/moderate.bmp",         57,           280},
+    TileConfig{TileSide::Only,  ":/assets/sprites/moderate.bmp",         57,           280,  QRect{QPoint{46, 249}, QPoint{106, 329}}},
 };
 constexpr std::array kWallMountTiles{
-    TileConfig{TileSide::Left,  "Picture1", ":/assets/sprites/wallmount-left.bmp",   28,           143},
-    TileConfig{TileSide::Right, "Picture3", ":/assets/sprites/wallmount-right.bmp",  -36,          175},
+    TileConfig{TileSide::Left,  ":/assets/sprites/wallmount-left.bmp",   28,           143,  QRect{QPoint{28, 119}, QPoint{77, 209}}},
+    TileConfig{TileSide::Right, ":/assets/sprites/wallmount-right.bmp",  -36,          175,  QRect{QPoint{13, 126}, QPoint{62, 216}}},
 };
 
 // The base game's names carry "-screen"; the Superstar pack's do not, and spell News and Sports with a capital.
 // "sprite0200 " and "sprite1200 " keep the trailing blank that the editors have always shown.
 
 constexpr std::array kBaseCheapSaves{
-    //         option                channel             tile             default file name                           sprite note
-    SaveTarget{"OptAction",          Channel::Action,    TileSide::Only,  "action-screen_large_front_p.bmp",          "sprite0200 "},
-    SaveTarget{"OptHorror",          Channel::Horror,    TileSide::Only,  "horror-screen_large_front_p.bmp",          "sprite0201"},
-    SaveTarget{"OptRomance",         Channel::Romance,   TileSide::Only,  "romance-screen_large_front_p.bmp",         "sprite0202"},
-    SaveTarget{"OptCartoon",         Channel::Cartoon,   TileSide::Only,  "cartoon-screen_large_front_p.bmp",         "sprite0203"},
+    //         channel             tile             default file name                           sprite note
+    SaveTarget{Channel::Action,    TileSide::Only,  "action-screen_large_front_p.bmp",          "sprite0200 "},
+    SaveTarget{Channel::Horror,    TileSide::Only,  "horror-screen_large_front_p.bmp",          "sprite0201"},
+    SaveTarget{Channel::Romance,   TileSide::Only,  "romance-screen_large_front_p.bmp",         "sprite0202"},
+    SaveTarget{Channel::Cartoon,   TileSide::Only,  "cartoon-screen_large_front_p.bmp",         "sprite0203"},
 };
 constexpr std::array kBaseModerateSaves{
-    SaveTarget{"OptAction",          Channel::Action,    TileSide::Only,  "action-screen_large_front_p.bmp",          "sprite1200 "},
-    SaveTarget{"OptHorror",          Channel::Horror,    TileSide::Only,  "horror-screen_large_front_p.bmp",          "sprite1201"},
-    SaveTarget{"OptRomance",         Channel::Romance,   TileSide::Only,  "romance-screen_large_front_p.bmp",         "sprite1202"},
-    SaveTarget{"OptCartoon",         Channel::Cartoon,   TileSide::Only,  "cartoon-screen_large_front_p.bmp",         "sprite1203"},
+    SaveTarget{Channel::Action,    TileSide::Only,  "action-screen_large_front_p.bmp",          "sprite1200 "},
+    SaveTarget{Channel::Horror,    TileSide::Only,  "horror-screen_large_front_p.bmp",          "sprite1201"},
+    SaveTarget{Channel::Romance,   TileSide::Only,  "romance-screen_large_front_p.bmp",         "sprite1202"},
+    SaveTarget{Channel::Cartoon,   TileSide::Only,  "cartoon-screen_large_front_p.bmp",         "sprite1203"},
 };
 constexpr std::array kBaseExpensiveSaves{
-    SaveTarget{"OptActionLeft",      Channel::Action,    TileSide::Left,  "left-action-screen_large_front_p.bmp",     "sprite2201"},
-    SaveTarget{"OptHorrorLeft",      Channel::Horror,    TileSide::Left,  "left-horror-screen_large_front_p.bmp",     "sprite2202"},
-    SaveTarget{"OptRomanceLeft",     Channel::Romance,   TileSide::Left,  "left-romance-screen_large_front_p.bmp",    "sprite2203"},
-    SaveTarget{"OptCartoonLeft",     Channel::Cartoon,   TileSide::Left,  "left-cartoon-screen_large_front_p.bmp",    "sprite2204"},
-    SaveTarget{"OptActionRight",     Channel::Action,    TileSide::Right, "right-action-screen_large_front_p.bmp",    "sprite2401"},
-    SaveTarget{"OptHorrorRight",     Channel::Horror,    TileSide::Right, "right-horror-screen_large_front_p.bmp",    "sprite2402"},
-    SaveTarget{"OptRomanceRight",    Channel::Romance,   TileSide::Right, "right-romance-screen_large_front_p.bmp",   "sprite2403"},
-    SaveTarget{"OptCartoonRight",    Channel::Cartoon,   TileSide::Right, "right-cartoon-screen_large_front_p.bmp",   "sprite2404"},
+    SaveTarget{Channel::Action,    TileSide::Left,  "left-action-screen_large_front_p.bmp",     "sprite2201"},
+    SaveTarget{Channel::Horror,    TileSide::Left,  "left-horror-screen_large_front_p.bmp",     "sprite2202"},
+    SaveTarget{Channel::Romance,   TileSide::Left,  "left-romance-screen_large_front_p.bmp",    "sprite2203"},
+    SaveTarget{Channel::Cartoon,   TileSide::Left,  "left-cartoon-screen_large_front_p.bmp",    "sprite2204"},
+    SaveTarget{Channel::Action,    TileSide::Right, "right-action-screen_large_front_p.bmp",    "sprite2401"},
+    SaveTarget{Channel::Horror,    TileSide::Right, "right-horror-screen_large_front_p.bmp",    "sprite2402"},
+    SaveTarget{Channel::Romance,   TileSide::Right, "right-romance-screen_large_front_p.bmp",   "sprite2403"},
+    SaveTarget{Channel::Cartoon,   TileSide::Right, "right-cartoon-screen_large_front_p.bmp",   "sprite2404"},
 };
 
 // In the Superstar pack every channel covers three consecutive sprites of the exported object.
 constexpr std::array kSuperstarCheapSaves{
-    SaveTarget{"OptAction",          Channel::Action,    TileSide::Only,  "action_large_front_p.bmp",                 "sprite0200, sprite0201, sprite0202"},
-    SaveTarget{"OptHorror",          Channel::Horror,    TileSide::Only,  "horror_large_front_p.bmp",                 "sprite0203, sprite0204, sprite0205"},
-    SaveTarget{"OptRomance",         Channel::Romance,   TileSide::Only,  "romance_large_front_p.bmp",                "sprite0206, sprite0207, sprite0208"},
-    SaveTarget{"OptCartoon",         Channel::Cartoon,   TileSide::Only,  "cartoon_large_front_p.bmp",                "sprite0209, sprite0210, sprite0211"},
-    SaveTarget{"OptDiscovery",       Channel::Discovery, TileSide::Only,  "discovery_large_front_p.bmp",              "sprite0212, sprite0213, sprite0214"},
-    SaveTarget{"OptStudio",          Channel::Studio,    TileSide::Only,  "studio_large_front_p.bmp",                 "sprite0215, sprite0216, sprite0217"},
-    SaveTarget{"OptNews",            Channel::News,      TileSide::Only,  "News_large_front_p.bmp",                   "sprite0218, sprite0219, sprite0220"},
-    SaveTarget{"OptSports",          Channel::Sports,    TileSide::Only,  "Sports_large_front_p.bmp",                 "sprite0221, sprite0222, sprite0223"},
+    SaveTarget{Channel::Action,    TileSide::Only,  "action_large_front_p.bmp",                 "sprite0200, sprite0201, sprite0202"},
+    SaveTarget{Channel::Horror,    TileSide::Only,  "horror_large_front_p.bmp",                 "sprite0203, sprite0204, sprite0205"},
+    SaveTarget{Channel::Romance,   TileSide::Only,  "romance_large_front_p.bmp",                "sprite0206, sprite0207, sprite0208"},
+    SaveTarget{Channel::Cartoon,   TileSide::Only,  "cartoon_large_front_p.bmp",                "sprite0209, sprite0210, sprite0211"},
+    SaveTarget{Channel::Discovery, TileSide::Only,  "discovery_large_front_p.bmp",              "sprite0212, sprite0213, sprite0214"},
+    SaveTarget{Channel::Studio,    TileSide::Only,  "studio_large_front_p.bmp",                 "sprite0215, sprite0216, sprite0217"},
+    SaveTarget{Channel::News,      TileSide::Only,  "News_large_front_p.bmp",                   "sprite0218, sprite0219, sprite0220"},
+    SaveTarget{Channel::Sports,    TileSide::Only,  "Sports_large_front_p.bmp",                 "sprite0221, sprite0222, sprite0223"},
 };
 constexpr std::array kSuperstarModerateSaves{
-    SaveTarget{"OptAction",          Channel::Action,    TileSide::Only,  "action_large_front_p.bmp",                 "sprite1200, sprite1201, sprite1202"},
-    SaveTarget{"OptHorror",          Channel::Horror,    TileSide::Only,  "horror_large_front_p.bmp",                 "sprite1203, sprite1204, sprite1205"},
-    SaveTarget{"OptRomance",         Channel::Romance,   TileSide::Only,  "romance_large_front_p.bmp",                "sprite1206, sprite1207, sprite1208"},
-    SaveTarget{"OptCartoon",         Channel::Cartoon,   TileSide::Only,  "cartoon_large_front_p.bmp",                "sprite1209, sprite1210, sprite1211"},
-    SaveTarget{"OptDiscovery",       Channel::Discovery, TileSide::Only,  "discovery_large_front_p.bmp",              "sprite1212, sprite1213, sprite1214"},
-    SaveTarget{"OptStudio",          Channel::Studio,    TileSide::Only,  "studio_large_front_p.bmp",                 "sprite1215, sprite1216, sprite1217"},
-    SaveTarget{"OptNews",            Channel::News,      TileSide::Only,  "News_large_front_p.bmp",                   "sprite1218, sprite1219, sprite1220"},
-    SaveTarget{"OptSports",          Channel::Sports,    TileSide::Only,  "Sports_large_front_p.bmp",                 "sprite1221, sprite1222, sprite1223"},
+    SaveTarget{Channel::Action,    TileSide::Only,  "action_large_front_p.bmp",                 "sprite1200, sprite1201, sprite1202"},
+    SaveTarget{Channel::Horror,    TileSide::Only,  "horror_large_front_p.bmp",                 "sprite1203, sprite1204, sprite1205"},
+    SaveTarget{Channel::Romance,   TileSide::Only,  "romance_large_front_p.bmp",                "sprite1206, sprite1207, sprite1208"},
+    SaveTarget{Channel::Cartoon,   TileSide::Only,  "cartoon_large_front_p.bmp",                "sprite1209, sprite1210, sprite1211"},
+    SaveTarget{Channel::Discovery, TileSide::Only,  "discovery_large_front_p.bmp",              "sprite1212, sprite1213, sprite1214"},
+    SaveTarget{Channel::Studio,    TileSide::Only,  "studio_large_front_p.bmp",                 "sprite1215, sprite1216, sprite1217"},
+    SaveTarget{Channel::News,      TileSide::Only,  "News_large_front_p.bmp",                   "sprite1218, sprite1219, sprite1220"},
+    SaveTarget{Channel::Sports,    TileSide::Only,  "Sports_large_front_p.bmp",                 "sprite1221, sprite1222, sprite1223"},
 };
 // Shared by the Superstar Expensive and Wall Mount editors: both number their tiles' sprites from 2200 and 2400.
 constexpr std::array kSuperstarTwoTileSaves{
-    SaveTarget{"OptActionLeft",      Channel::Action,    TileSide::Left,  "left-action_large_front_p.bmp",            "sprite2200, sprite2201, sprite2202"},
-    SaveTarget{"OptHorrorLeft",      Channel::Horror,    TileSide::Left,  "left-horror_large_front_p.bmp",            "sprite2203, sprite2204, sprite2205"},
-    SaveTarget{"OptRomanceLeft",     Channel::Romance,   TileSide::Left,  "left-romance_large_front_p.bmp",           "sprite2206, sprite2207, sprite2208"},
-    SaveTarget{"OptCartoonLeft",     Channel::Cartoon,   TileSide::Left,  "left-cartoon_large_front_p.bmp",           "sprite2209, sprite2210, sprite2211"},
-    SaveTarget{"OptDiscoveryLeft",   Channel::Discovery, TileSide::Left,  "left-discovery_large_front_p.bmp",         "sprite2212, sprite2213, sprite2214"},
-    SaveTarget{"OptStudioLeft",      Channel::Studio,    TileSide::Left,  "left-studio_large_front_p.bmp",            "sprite2215, sprite2216, sprite2217"},
-    SaveTarget{"OptNewsLeft",        Channel::News,      TileSide::Left,  "left-News_large_front_p.bmp",              "sprite2218, sprite2219, sprite2220"},
-    SaveTarget{"OptSportsLeft",      Channel::Sports,    TileSide::Left,  "left-Sports_large_front_p.bmp",            "sprite2221, sprite2222, sprite2223"},
-    SaveTarget{"OptActionRight",     Channel::Action,    TileSide::Right, "right-action_large_front_p.bmp",           "sprite2400, sprite2401, sprite2402"},
-    SaveTarget{"OptHorrorRight",     Channel::Horror,    TileSide::Right, "right-horror_large_front_p.bmp",           "sprite2403, sprite2404, sprite2405"},
-    SaveTarget{"OptRomanceRight",    Channel::Romance,   TileSide::Right, "right-romance_large_front_p.bmp",          "sprite2406, sprite2407, sprite2408"},
-    SaveTarget{"OptCartoonRight",    Channel::Cartoon,   TileSide::Right, "right-cartoon_large_front_p.bmp",          "sprite2409, sprite2410, sprite2411"},
-    SaveTarget{"OptDiscoveryRight",  Channel::Discovery, TileSide::Right, "right-discovery_large_front_p.bmp",        "sprite2412, sprite2413, sprite2414"},
-    SaveTarget{"OptStudioRight",     Channel::Studio,    TileSide::Right, "right-studio_large_front_p.bmp",           "sprite2415, sprite2416, sprite2417"},
-    SaveTarget{"OptNewsRight",       Channel::News,      TileSide::Right, "right-News_large_front_p.bmp",             "sprite2418, sprite2419, sprite2420"},
-    SaveTarget{"OptSportsRight",     Channel::Sports,    TileSide::Right, "right-Sports_large_front_p.bmp",           "sprite2421, sprite2422, sprite2423"},
+    SaveTarget{Channel::Action,    TileSide::Left,  "left-action_large_front_p.bmp",            "sprite2200, sprite2201, sprite2202"},
+    SaveTarget{Channel::Horror,    TileSide::Left,  "left-horror_large_front_p.bmp",            "sprite2203, sprite2204, sprite2205"},
+    SaveTarget{Channel::Romance,   TileSide::Left,  "left-romance_large_front_p.bmp",           "sprite2206, sprite2207, sprite2208"},
+    SaveTarget{Channel::Cartoon,   TileSide::Left,  "left-cartoon_large_front_p.bmp",           "sprite2209, sprite2210, sprite2211"},
+    SaveTarget{Channel::Discovery, TileSide::Left,  "left-discovery_large_front_p.bmp",         "sprite2212, sprite2213, sprite2214"},
+    SaveTarget{Channel::Studio,    TileSide::Left,  "left-studio_large_front_p.bmp",            "sprite2215, sprite2216, sprite2217"},
+    SaveTarget{Channel::News,      TileSide::Left,  "left-News_large_front_p.bmp",              "sprite2218, sprite2219, sprite2220"},
+    SaveTarget{Channel::Sports,    TileSide::Left,  "left-Sports_large_front_p.bmp",            "sprite2221, sprite2222, sprite2223"},
+    SaveTarget{Channel::Action,    TileSide::Right, "right-action_large_front_p.bmp",           "sprite2400, sprite2401, sprite2402"},
+    SaveTarget{Channel::Horror,    TileSide::Right, "right-horror_large_front_p.bmp",           "sprite2403, sprite2404, sprite2405"},
+    SaveTarget{Channel::Romance,   TileSide::Right, "right-romance_large_front_p.bmp",          "sprite2406, sprite2407, sprite2408"},
+    SaveTarget{Channel::Cartoon,   TileSide::Right, "right-cartoon_large_front_p.bmp",          "sprite2409, sprite2410, sprite2411"},
+    SaveTarget{Channel::Discovery, TileSide::Right, "right-discovery_large_front_p.bmp",        "sprite2412, sprite2413, sprite2414"},
+    SaveTarget{Channel::Studio,    TileSide::Right, "right-studio_large_front_p.bmp",           "sprite2415, sprite2416, sprite2417"},
+    SaveTarget{Channel::News,      TileSide::Right, "right-News_large_front_p.bmp",             "sprite2418, sprite2419, sprite2420"},
+    SaveTarget{Channel::Sports,    TileSide::Right, "right-Sports_large_front_p.bmp",           "sprite2421, sprite2422, sprite2423"},
 };
 
 constexpr std::array kEditors{

@@ -2,6 +2,7 @@
 
 #include "Utf8.h"
 
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <array>
@@ -28,20 +29,19 @@ inline constexpr float kSkewAngle = 27.0f;
 /// Every template sprite is this size.
 inline constexpr QSize kSpriteSize{136, 384};
 
-/// One floor tile of a television: its canvas, the template sprite it starts from, and where the skew transfer puts
-/// the screen image's top-left pixel on it.
+/// One floor tile of a television: the template sprite it starts from, and where the skew transfer puts the screen
+/// image's top-left pixel on it.
 struct TileConfig {
     TileSide side;
-    std::string_view canvasName;       ///< "Picture1" (left or only tile) or "Picture3" (right tile)
     std::string_view templateResource; ///< Qt resource path of the 136 x 384 template sprite
     int destinationX;
     int destinationY;
+    QRect spriteBounds; ///< the inclusive box the television fills on the template sprite; yellow all around it
 };
 
-/// One row of an editor's save table: an option button, the file name that the object tool gave the sprite on
-/// export, and the canvas that is saved.
+/// One row of an editor's save table: a channel of one tile, and the file name that the object tool gave its sprite on
+/// export.
 struct SaveTarget {
-    std::string_view optionName; ///< object name of the option button, e.g. "OptNewsLeft"
     Channel channel;
     TileSide tile;
     std::string_view defaultFileName; ///< e.g. "left-News_large_front_p.bmp"

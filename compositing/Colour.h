@@ -30,6 +30,10 @@ constexpr QRgb toQRgb(Colour c) {
     return qRgb(redOf(c), greenOf(c), blueOf(c));
 }
 
+/// The light grey of the windows' screen: the background picture's screen, every control on it, the chooser
+/// thumbnails' ground.
+inline constexpr QRgb kLightGrey = qRgb(192, 192, 192);
+
 /// The game's see-through key: every pure-yellow pixel of a sprite is transparent in the game.
 inline constexpr Colour kSeeThroughYellow = rgbColour(255, 255, 0);
 

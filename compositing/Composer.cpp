@@ -4,13 +4,76 @@
 #include "PictureFiles.h"
 #include "PictureSurface.h"
 
+#include <QImageReader>
+#include <QResource>
+#include <QtEndian>
+
 #include <optional>
 #include <stdexcept>
 
 namespace tellura {
 
+namespace {
+
+// The built-in 24-bit bitmaps (the window backgrounds above all, a megabyte each) are plain bottom-up rows of
+// blue-green-red triples behind a BITMAPINFOHEADER: copied straight into an RGB32 image, the pixels Qt's BMP reader
+// gives, in a fraction of its time, while the first window waits for its background. Anything else is left to Qt.
+QImage plain24BitBitmap(const QByteArray& file) {
+    constexpr qsizetype kHeaders = 14 + 40;
+    if (file.size() < kHeaders || !file.startsWith("BM"))
+        return {};
+    const auto* bytes = reinterpret_cast<const uchar*>(file.constData());
+    const quint32 offBits = qFromLittleEndian<quint32>(bytes + 10);
+    const quint32 infoSize = qFromLittleEndian<quint32>(bytes + 14);
+    const qint32 width = qFromLittleEndian<qint32>(bytes + 18);
+    const qint32 height = qFromLittleEndian<qint32>(bytes + 22);
+    const quint16 bitsPerPixel = qFromLittleEndian<quint16>(bytes + 28);
+    const quint32 compression = qFromLittleEndian<quint32>(bytes + 30);
+    if (infoSize != 40 || bitsPerPixel != 24 || compression != 0 || width <= 0 || height <= 0 || width > 1 << 14 ||
+        height > 1 << 14 || offBits < kHeaders)
+        return {};
+    const qsizetype stride = (qsizetype(width) * 3 + 3) & ~qsizetype(3);
+    if (offBits > quint32(file.size()) || (file.size() - offBits) / stride < height)
+        return {};
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    image.setDotsPerMeterX(qFromLittleEndian<qint32>(bytes + 38));
+    image.setDotsPerMeterY(qFromLittleEndian<qint32>(bytes + 42));
+    for (int y = 0; y < height; ++y) {
+        const uchar* in = bytes + offBits + qsizetype(height - 1 - y) * stride;
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x, in += 3)
+            out[x] = qRgb(in[2], in[1], in[0]);
+    }
+    return image;
+}
+
+} // namespace
+
+QImage builtInPicture(const QString& resourcePath) {
+    {
+        const QResource resource(resourcePath);
+        if (resource.isValid()) {
+            QImage picture = plain24BitBitmap(resource.uncompressedData());
+            if (!picture.isNull())
+                return picture;
+        }
+    }
+    // Every built-in picture is a bitmap. Read as BMP by name: left to guess the format, Qt would load every image
+    // plugin it has, and the libraries behind them, to ask each, before the first window could show.
+    QImageReader reader(resourcePath, "bmp");
+    reader.setAutoDetectImageFormat(false);
+    QImage picture = reader.read();
+    if (picture.isNull())
+        throw PictureError(resourcePath, QStringLiteral("The picture \u201c%1\u201d is missing from this build of "
+                                                        "Tellura!: %2.")
+                                             .arg(resourcePath, reader.errorString()));
+    return picture;
+}
+
 QImage builtInPicture(std::string_view resourcePath) {
-    return LoadBuiltInPicture(toQString(resourcePath));
+    return builtInPicture(toQString(resourcePath));
 }
 
 QImage rowTemplate(const EditorConfig& config, const SaveTarget& row, const QImage* spriteTemplate) {

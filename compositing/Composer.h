@@ -23,8 +23,10 @@ QImage composeSprite(const EditorConfig& config, const SaveTarget& row, const QS
 /// template of the row's tile. SavePicture takes it so that the drawn television keeps its colours exactly.
 QImage rowTemplate(const EditorConfig& config, const SaveTarget& row, const QImage* spriteTemplate = nullptr);
 
-/// The built-in picture behind one of the catalogue's resource paths (a template sprite or a default screen image).
-/// Throws PictureError if the program was built without it.
+/// A bitmap built into the program (a template sprite, a default screen image, a thumbnail, a window background), by
+/// its resource path. Every built-in picture is opened here, read as BMP without loading any image plugin; one that
+/// is missing, which only a broken build can cause, throws PictureError naming it.
+QImage builtInPicture(const QString& resourcePath);
 QImage builtInPicture(std::string_view resourcePath);
 
 } // namespace tellura

@@ -438,10 +438,6 @@ QImage LoadPicture(const QString& path, QSize coverAtLeast) {
     });
 }
 
-QImage LoadBuiltInPicture(const QString& resourcePath) {
-    return withMemoryMessage(resourcePath, [&] { return loadPicture(resourcePath, resourcePath, QSize()); });
-}
-
 QSize PictureSize(const QString& path) {
     const OpenablePath openable(path);
     if (openable.path().isEmpty() || !QFileInfo(openable.path()).isFile())

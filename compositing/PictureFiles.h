@@ -37,13 +37,10 @@ private:
 /// header claims more pixels than a real picture has, or when memory runs out. Never allocates without bound.
 QImage LoadPicture(const QString& path, QSize coverAtLeast = QSize());
 
-/// The program's own pictures (":/…" resources) are opened with LoadBuiltInPicture; LoadPicture and the other
+/// The program's own pictures (":/…" resources) are opened with builtInPicture (Composer.h); LoadPicture and the other
 /// functions here take a user's path, which is always a file path: a name starting with ':' is a file in the current
 /// folder. This turns such a path into one that Qt reads as a file (the others are returned unchanged).
 QString userFilePath(const QString& path);
-
-/// LoadPicture for one of the program's built-in pictures, named by its resource path.
-QImage LoadBuiltInPicture(const QString& resourcePath);
 
 /// The size of the picture in a file as its header gives it (shown upright), without decoding it; an invalid size
 /// when the file cannot be read or is not a picture that LoadPicture opens.

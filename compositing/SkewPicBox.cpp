@@ -4,13 +4,21 @@
 
 namespace tellura {
 
-void SkewPicBox(const PictureSurface& Source, PictureSurface& Destination, float SkewAngle, std::int32_t SourceX,
-                std::int32_t SourceY, std::int32_t SourceWidth, std::int32_t SourceHeight, std::int32_t DestinationX,
-                std::int32_t DestinationY) {
+double skewSlope(float SkewAngle) {
     // The game's tools used the decimal 3.14159, formed the radians in double precision and kept them in a single;
     // sprites made by them and by us must shear alike, so these rounding points stay exactly where they were.
     const float radians = float(3.14159 / 180.0 * double(SkewAngle));
-    const double slope = std::tan(double(radians));
+    return std::tan(double(radians));
+}
+
+float skewRow(double x, double y, double slope, double rowOffset) {
+    return float((y - x * slope) + rowOffset);
+}
+
+void SkewPicBox(const PictureSurface& Source, PictureSurface& Destination, float SkewAngle, std::int32_t SourceX,
+                std::int32_t SourceY, std::int32_t SourceWidth, std::int32_t SourceHeight, std::int32_t DestinationX,
+                std::int32_t DestinationY) {
+    const double slope = skewSlope(SkewAngle);
 
     // The sums are widened so that no argument can overflow them; with every realistic argument they are the
     // 32-bit sums of the original routine.
@@ -24,7 +32,7 @@ void SkewPicBox(const PictureSurface& Source, PictureSurface& Destination, float
         const float column = float(x + xOffset);
         for (std::int64_t y = SourceY; y <= lastY; ++y) {
             const Colour colour = Source.GetPixel(int(x), int(y));
-            const float row = float((double(y) - double(x) * slope) + double(yOffset));
+            const float row = skewRow(double(x), double(y), slope, double(yOffset));
             Destination.PSet(column, row, colour);
         }
     }

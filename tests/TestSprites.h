@@ -3,6 +3,7 @@
 // Sprites as the object tool exports them, for the tests that need one on disk.
 
 #include "Catalogue.h"
+#include "SkewPicBox.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -73,7 +74,7 @@ inline QImage ownSprite(QSize size = kSpriteSize) {
 // Where SkewPicBox puts source pixel (x, y) of the screen image on a canvas: column dx + x, row dy + y - x tan 27°,
 // to the nearest row.
 inline QPoint landing(const TileConfig& tile, int x, int y) {
-    const double slope = std::tan(double(float(3.14159 / 180 * 27)));
+    const double slope = skewSlope(kSkewAngle);
     return {tile.destinationX + x, int(std::floor(double(float(y - x * slope + tile.destinationY)) + 0.5))};
 }
 

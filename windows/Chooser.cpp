@@ -1,5 +1,6 @@
 #include "Chooser.h"
 
+#include "Composer.h"
 #include "FormBuilder.h"
 #include "Forms.h"
 #include "PictureBox.h"
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <array>
+#include <vector>
 
 namespace tellura {
 
@@ -16,62 +18,83 @@ namespace {
 
 using K = ControlKind;
 
+constexpr std::string_view kGoButton = "Command1";
+
 // clang-format off
-constexpr std::array kBaseControls{
-    ControlSpec{K::Label,          "Label1",   "Ah, shucks...You don't have Superstar.  Please select the television you want to edit below.", 960, 480, 6495, 255},
-    ControlSpec{K::CommandButton,  "Command1", "Tellura!",                                                    7560,  480, 1575,  255},
-    ControlSpec{K::HorizontalLine, "",         "",                                                             840,  840, 8520,    0},
-    ControlSpec{K::PictureImage,   "Picture1", "",                                                            1080, 1080, 1500, 1500},
-    ControlSpec{K::OptionButton,   "OptExp",   "Television - Expensive",                                      2760, 1080, 4455,  255},
-    ControlSpec{K::Label,          "",         "Find me in The Sims Transmogrifier under: tvs - Television - Expensive", 3120, 1320, 5295, 255},
-    ControlSpec{K::PictureImage,   "Picture3", "",                                                            1080, 2760, 1500, 1500},
-    ControlSpec{K::OptionButton,   "OptCheap", "Television - Cheap",                                          2760, 2760, 4335,  255},
-    ControlSpec{K::Label,          "",         "Find me in The Sims Transmogrifier under: tvs - Television - Cheap", 3120, 3000, 5295, 255},
-    ControlSpec{K::PictureImage,   "Picture2", "",                                                            1080, 4440, 1500, 1500},
-    ControlSpec{K::OptionButton,   "OptMod",   "Television - Moderate",                                       2760, 4440, 4335,  255},
-    ControlSpec{K::Label,          "",         "Find me in The Sims Transmogrifier under: tvs - Television - Moderate", 3120, 4680, 5295, 255},
+constexpr std::array kBaseHeading{
+    ControlSpec{K::Label,          "Label1",  "Ah, shucks...You don't have Superstar.  Please select the television you want to edit below.", 960, 480, 6495, 255},
+    ControlSpec{K::CommandButton,  kGoButton, "Tellura!", 7560, 480, 1575, 255},
+    ControlSpec{K::HorizontalLine, "",        "",          840, 840, 8520,   0},
+};
+constexpr std::array kSuperstarHeading{
+    ControlSpec{K::Label,          "Label1",  "Hot Diggity Dog!...You have Superstar.  Please select the television you want to edit below.", 960, 480, 6495, 255},
+    ControlSpec{K::CommandButton,  kGoButton, "Tellura!", 7560, 480, 1575, 255},
+    ControlSpec{K::HorizontalLine, "",        "",          840, 840, 8520,   0},
 };
 
-constexpr std::array kSuperstarControls{
-    ControlSpec{K::Label,          "Label1",   "Hot Diggity Dog!...You have Superstar.  Please select the television you want to edit below.", 960, 480, 6495, 255},
-    ControlSpec{K::CommandButton,  "Command1", "Tellura!",                                                    7560,  480, 1575,  255},
-    ControlSpec{K::HorizontalLine, "",         "",                                                             840,  840, 8520,    0},
-    ControlSpec{K::PictureImage,   "Picture1", "",                                                            1080,  960, 1350, 1350},
-    ControlSpec{K::OptionButton,   "OptExp",   "Television - Expensive",                                      2520, 1080, 4455,  255},
-    ControlSpec{K::Label,          "",         "Find me in The Sims Transmogrifier under: tvs - Television - Expensive", 2800, 1320, 5295, 255},
-    ControlSpec{K::PictureImage,   "Picture3", "",                                                            1080, 2280, 1350, 1350},
-    ControlSpec{K::OptionButton,   "OptCheap", "Television - Cheap",                                          2520, 2400, 4335,  255},
-    ControlSpec{K::Label,          "",         "Find me in The Sims Transmogrifier under: tvs - Television - Cheap", 2800, 2640, 5295, 255},
-    ControlSpec{K::PictureImage,   "Picture2", "",                                                            1080, 3600, 1350, 1350},
-    ControlSpec{K::OptionButton,   "OptMod",   "Television - Moderate",                                       2520, 3720, 4335,  255},
-    ControlSpec{K::Label,          "",         "Find me in The Sims Transmogrifier under: tvs - Television - Moderate", 2800, 3960, 5295, 255},
-    ControlSpec{K::PictureImage,   "Picture4", "",                                                            1080, 4920, 1350, 1350},
-    ControlSpec{K::OptionButton,   "OptWall",  "Television - Wall Mount - Superstar",                         2520, 5040, 4335,  255},
-    ControlSpec{K::Label,          "",         "Find me in The Sims Transmogrifier under: tvsuperstar - Television - Wall Mount - Superstar", 2800, 5280, 6420, 255},
+// Each television's thumbnail, option button and "Find me" line, in twips. The captions come from the catalogue.
+struct TelevisionRows {
+    TelevisionModel model;
+    std::string_view thumbnail;
+    std::string_view option;
+    const char* artwork; ///< the thumbnail's file without its edition prefix
+    int thumbnailTop;
+    int thumbnailSide;
+    int optionLeft;
+    int optionTop;
+    int optionWidth;
+    int noteLeft;
+    int noteWidth;
+};
+
+constexpr int kThumbnailLeft = 1080;
+constexpr int kLineHeight = 255;
+constexpr int kNoteBelowOption = 240;
+
+constexpr std::array kBaseTelevisions{
+    //             model                       thumbnail   option      artwork      top   side  option: left  top   width  note: left  width
+    TelevisionRows{TelevisionModel::Expensive, "Picture1", "OptExp",   "expensive", 1080, 1500,  2760, 1080, 4455,  3120, 5295},
+    TelevisionRows{TelevisionModel::Cheap,     "Picture3", "OptCheap", "cheap",     2760, 1500,  2760, 2760, 4335,  3120, 5295},
+    TelevisionRows{TelevisionModel::Moderate,  "Picture2", "OptMod",   "moderate",  4440, 1500,  2760, 4440, 4335,  3120, 5295},
+};
+constexpr std::array kSuperstarTelevisions{
+    TelevisionRows{TelevisionModel::Expensive, "Picture1", "OptExp",   "expensive",  960, 1350,  2520, 1080, 4455,  2800, 5295},
+    TelevisionRows{TelevisionModel::Cheap,     "Picture3", "OptCheap", "cheap",     2280, 1350,  2520, 2400, 4335,  2800, 5295},
+    TelevisionRows{TelevisionModel::Moderate,  "Picture2", "OptMod",   "moderate",  3600, 1350,  2520, 3720, 4335,  2800, 5295},
+    // The longest "Find me" line is wider than the others, so that it stays on one line.
+    TelevisionRows{TelevisionModel::WallMount, "Picture4", "OptWall",  "wallmount", 4920, 1350,  2520, 5040, 4335,  2800, 6420},
 };
 // clang-format on
 
-// Each television's option button and thumbnail, and the thumbnail's artwork without its edition prefix.
-struct ModelControls {
-    TelevisionModel model;
-    const char* option;
-    const char* thumbnail;
-    const char* artwork;
-};
+std::span<const TelevisionRows> televisionRows(ExpansionMode edition) {
+    if (edition == ExpansionMode::Superstar)
+        return kSuperstarTelevisions;
+    return kBaseTelevisions;
+}
 
-constexpr std::array kModelControls{
-    ModelControls{TelevisionModel::Expensive, "OptExp", "Picture1", "expensive"},
-    ModelControls{TelevisionModel::Cheap, "OptCheap", "Picture3", "cheap"},
-    ModelControls{TelevisionModel::Moderate, "OptMod", "Picture2", "moderate"},
-    ModelControls{TelevisionModel::WallMount, "OptWall", "Picture4", "wallmount"},
-};
-
-const ModelControls& controlsOf(TelevisionModel model) {
-    for (const ModelControls& controls : kModelControls) {
-        if (controls.model == model)
-            return controls;
+const TelevisionRows& rowsOf(ExpansionMode edition, TelevisionModel model) {
+    for (const TelevisionRows& rows : televisionRows(edition)) {
+        if (rows.model == model)
+            return rows;
     }
     Q_UNREACHABLE();
+}
+
+std::vector<ControlSpec> chooserLayout(ExpansionMode edition) {
+    const std::span<const ControlSpec> heading =
+        edition == ExpansionMode::Superstar ? std::span<const ControlSpec>(kSuperstarHeading) : kBaseHeading;
+    std::vector<ControlSpec> layout(heading.begin(), heading.end());
+    for (const TelevisionRows& rows : televisionRows(edition)) {
+        layout.push_back({K::PictureImage, rows.thumbnail, "", kThumbnailLeft, rows.thumbnailTop, rows.thumbnailSide,
+                          rows.thumbnailSide});
+        layout.push_back({K::OptionButton, rows.option, keepCaption(modelCaption(rows.model)), rows.optionLeft,
+                          rows.optionTop, rows.optionWidth, kLineHeight});
+        layout.push_back({K::Label, "",
+                          keepCaption(QStringLiteral("Find me in The Sims Transmogrifier under: ") +
+                                      transmogrifierListing(rows.model)),
+                          rows.noteLeft, rows.optionTop + kNoteBelowOption, rows.noteWidth, kLineHeight});
+    }
+    return layout;
 }
 
 } // namespace
@@ -83,25 +106,20 @@ QString Chooser::windowName(ExpansionMode edition) {
 Chooser::Chooser(ExpansionMode edition, QWidget* parent)
     : FormWindow(windowName(edition), FormSize::Normal, parent)
     , m_edition(edition) {
-    if (edition == ExpansionMode::Superstar)
-        buildForm(this, kSuperstarControls);
-    else
-        buildForm(this, kBaseControls);
+    buildForm(this, chooserLayout(edition));
 
     const QString prefix = edition == ExpansionMode::Superstar ? QStringLiteral(":/assets/thumbnails/superstar-")
                                                                : QStringLiteral(":/assets/thumbnails/base-");
     const auto labels = findChildren<QLabel*>();
-    for (TelevisionModel model : modelsFor(edition)) {
-        const ModelControls& controls = controlsOf(model);
-        QRadioButton* button = option(model);
-        if (auto* thumbnail = findChild<PictureBox*>(QLatin1String(controls.thumbnail))) {
-            thumbnail->setImage(builtInBitmap(prefix + QLatin1String(controls.artwork) + QStringLiteral(".bmp")));
-            thumbnail->setAccessibleName(button->text());
-            thumbnail->setAccessibleDescription(
-                QStringLiteral("A picture of the %1. Click it to choose this television.").arg(button->text()));
-            m_selects.insert(thumbnail, button);
-            thumbnail->installEventFilter(this);
-        }
+    for (const TelevisionRows& rows : televisionRows(edition)) {
+        QRadioButton* button = option(rows.model);
+        auto* thumbnail = formControl<PictureBox>(this, rows.thumbnail);
+        thumbnail->setImage(builtInPicture(prefix + QLatin1String(rows.artwork) + QStringLiteral(".bmp")));
+        thumbnail->setAccessibleName(button->text());
+        thumbnail->setAccessibleDescription(
+            QStringLiteral("A picture of the %1. Click it to choose this television.").arg(button->text()));
+        m_selects.insert(thumbnail, button);
+        thumbnail->installEventFilter(this);
         // The line under the option that says where the object tool lists this television.
         for (QLabel* label : labels) {
             if (label->text().startsWith(QStringLiteral("Find me")) &&
@@ -112,11 +130,11 @@ Chooser::Chooser(ExpansionMode edition, QWidget* parent)
         }
     }
 
-    connect(findChild<QPushButton*>(QStringLiteral("Command1")), &QPushButton::clicked, this, &Chooser::goClicked);
+    connect(formControl<QPushButton>(this, kGoButton), &QPushButton::clicked, this, &Chooser::goClicked);
 }
 
 QRadioButton* Chooser::option(TelevisionModel model) const {
-    return findChild<QRadioButton*>(QLatin1String(controlsOf(model).option));
+    return formControl<QRadioButton>(this, rowsOf(m_edition, model).option);
 }
 
 void Chooser::Load() {

@@ -3,8 +3,6 @@
 #include "Catalogue.h"
 
 #include <array>
-#include <set>
-#include <string>
 
 namespace tellura {
 
@@ -17,19 +15,15 @@ constexpr std::string_view command(EditorCommand role) {
     return editorCommandName(role);
 }
 
-// Captions made up from the catalogue ("--------------------------------- Action", bold channel names) need storage
-// that lives as long as the tables pointing at them; a handful of short strings, kept for the program's life.
-std::string_view keep(const QString& text) {
-    static std::set<std::string, std::less<>> kept;
-    return *kept.insert(text.toStdString()).first;
-}
+constexpr std::string_view kLeftCanvas = "Picture1"; ///< the left tile's canvas, or the only one
+constexpr std::string_view kRightCanvas = "Picture3";
 
 // clang-format off
 
 // ---- One-tile editors: TS_Form4, TS_Form5 (base game), SS_Form4, SS_Form5 (Superstar) ----
 
 constexpr ControlSpec kOneTileCanvas[] = {
-    {K::PictureBox,     "Picture1", "",              1080,  480, 2100, 5820},
+    {K::PictureBox,     kLeftCanvas, "",             1080,  480, 2100, 5820},
 };
 constexpr ControlSpec kOneTileSeparator[] = {
     {K::VerticalLine,   "",         "",              3360,  240,    0, 6600},
@@ -80,8 +74,8 @@ constexpr ControlSpec kOneTileBottom[] = {
 constexpr ControlSpec kTSForm3Top[] = {
     {K::Label,          "",         "Left Side:",    960,  330, 1335,  255},
     {K::Label,          "",         "Right Side:",   3120,  330, 1335,  255},
-    {K::PictureBox,     "Picture1", "",              960,  520, 2100, 5820},
-    {K::PictureBox,     "Picture3", "",              3120,  520, 2100, 5820},
+    {K::PictureBox,     kLeftCanvas, "",             960,  520, 2100, 5820},
+    {K::PictureBox,     kRightCanvas, "",            3120,  520, 2100, 5820},
     {K::VerticalLine,   "",         "",              5280,    0,    0, 6600},
     {K::PictureBox,     "Picture2", "",              5400,  360, 1485, 1035},
     {K::CommandButton,  command(C::OpenImage), "Open Image",    6960,  360, 2175,  375},
@@ -113,8 +107,8 @@ constexpr ControlSpec kTSForm3Bottom[] = {
 constexpr ControlSpec kSSTwoTileCanvases[] = {
     {K::Label,          "",         "Left Side:",    960,  360, 1335,  255},
     {K::Label,          "",         "Right Side:",   3120,  360, 1335,  255},
-    {K::PictureBox,     "Picture1", "",              960,  600, 2100, 5820},
-    {K::PictureBox,     "Picture3", "",              3120,  600, 2100, 5820},
+    {K::PictureBox,     kLeftCanvas, "",             960,  600, 2100, 5820},
+    {K::PictureBox,     kRightCanvas, "",            3120,  600, 2100, 5820},
     {K::HorizontalLine, "",         "",              840, 6480, 4440,    0},
     {K::VerticalLine,   "",         "",              5280,    0,    0, 8445},
 };
@@ -164,8 +158,8 @@ constexpr ControlSpec kOneTileSuperstarExtras[] = {
     {K::CommandButton,  command(C::Preview),      "Preview\u2026",       6840, 2340, 2295, 375},
 };
 constexpr ControlSpec kTSForm3Extras[] = {
-    {K::CommandButton,  command(C::ExportFolder), "Folder\u2026",        2310,  240,  795, 255},
-    {K::CommandButton,  command(C::Preview),      "Preview",             4470,  240,  780, 255},
+    {K::CommandButton,  command(C::ExportFolder), "Folder\u2026",        2310,  270,  795, 240},
+    {K::CommandButton,  command(C::Preview),      "Preview",             4470,  270,  780, 240},
 };
 constexpr ControlSpec kSSTwoTileExtras[] = {
     {K::CommandButton,  command(C::ExportFolder), "Folder\u2026",        2310,  330,  795, 255},
@@ -232,8 +226,8 @@ void appendOptions(std::vector<ControlSpec>& out, const EditorConfig& config, Ti
         if (!onTile(row, side))
             continue;
         const auto k = std::size_t(row.channel);
-        out.push_back({K::OptionButton, row.optionName, keep(channelCaption(row.channel)), grid.columnLefts[k / 4],
-                       grid.rowTops[k % 4], grid.widths[k], kLineHeight});
+        out.push_back({K::OptionButton, keepCaption(optionObjectName(row)), keepCaption(channelCaption(row.channel)),
+                       grid.columnLefts[k / 4], grid.rowTops[k % 4], grid.widths[k], kLineHeight});
     }
 }
 
@@ -252,7 +246,7 @@ void appendOneTileNotes(std::vector<ControlSpec>& out, const EditorConfig& confi
                        "notes"});
         out.push_back({K::Label,
                        "",
-                       keep(QStringLiteral("--------------------------------- ") + channelCaption(row.channel)),
+                       keepCaption(QStringLiteral("--------------------------------- ") + channelCaption(row.channel)),
                        notes.nameLeft,
                        notes.tops[k],
                        notes.nameWidths[k],
@@ -272,7 +266,7 @@ void appendFramedNotes(std::vector<ControlSpec>& out, const EditorConfig& config
         // Both tiles' frames show their notes alike.
         out.push_back({K::Label, "", row.spriteNote, notes.textLeft, notes.tops[k], notes.textWidths[k], kLineHeight,
                        FontStyle::Dialog, frame, "notes"});
-        out.push_back({K::Label, "", keep(channelCaption(row.channel)), notes.nameLeft, notes.tops[k],
+        out.push_back({K::Label, "", keepCaption(channelCaption(row.channel)), notes.nameLeft, notes.tops[k],
                        notes.nameWidths[k], kLineHeight, FontStyle::DialogBold, frame, "channel names"});
     }
 }
@@ -324,6 +318,17 @@ std::vector<ControlSpec> ssTwoTileLayout(const EditorConfig& config) {
 }
 
 } // namespace
+
+std::string_view canvasObjectName(TileSide side) {
+    return side == TileSide::Right ? kRightCanvas : kLeftCanvas;
+}
+
+QString optionObjectName(const SaveTarget& row) {
+    const QString tile = row.tile == TileSide::Left    ? QStringLiteral("Left")
+                         : row.tile == TileSide::Right ? QStringLiteral("Right")
+                                                       : QString();
+    return QStringLiteral("Opt") + channelCaption(row.channel) + tile;
+}
 
 std::vector<ControlSpec> editorLayout(const EditorConfig& config) {
     if (!config.isTwoTile())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Catalogue.h"
 #include "FormBuilder.h"
 #include "FormWindow.h"
 
@@ -7,8 +8,6 @@
 #include <vector>
 
 namespace tellura {
-
-struct EditorConfig;
 
 /// What each push button of a screen editor does. The layout tables name the buttons through editorCommandName, and
 /// the editor finds them the same way, so a button's name is written in one place.
@@ -45,6 +44,12 @@ inline constexpr EditorCommand kEditorCommands[] = {
 /// Expensive, and the two large Superstar editors (Expensive, Wall Mount). Channel options and sprite notes come
 /// from the editor's save table, one row each.
 std::vector<ControlSpec> editorLayout(const EditorConfig& config);
+
+/// The object name of a tile's canvas: "Picture1" for the left or only tile, "Picture3" for the right one.
+std::string_view canvasObjectName(TileSide side);
+/// The object name of a save-table row's option button: "Opt", the channel, and the tile on two-tile televisions
+/// ("OptAction", "OptNewsLeft", "OptSportsRight").
+QString optionObjectName(const SaveTarget& row);
 
 /// The two Superstar two-tile editors have the large window; the others the normal one.
 FormSize editorFormSize(const EditorConfig& config);

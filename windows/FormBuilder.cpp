@@ -1,5 +1,6 @@
 #include "FormBuilder.h"
 
+#include "Colour.h"
 #include "FormWindow.h"
 #include "PictureBox.h"
 #include "Utf8.h"
@@ -15,19 +16,19 @@
 #include <QRadioButton>
 #include <algorithm>
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace tellura {
 
 namespace {
 
-const QColor kLightGrey(192, 192, 192);
-
 // Controls sit on the light-grey screen of the background picture and share its colour.
 void applyFormStyle(QWidget* widget, FontStyle font) {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, kLightGrey);
-    palette.setColor(QPalette::Button, kLightGrey);
+    palette.setColor(QPalette::Window, QColor(kLightGrey));
+    palette.setColor(QPalette::Button, QColor(kLightGrey));
     palette.setColor(QPalette::WindowText, Qt::black);
     palette.setColor(QPalette::ButtonText, Qt::black);
     widget->setPalette(palette);
@@ -130,7 +131,8 @@ QWidget* makeControl(QWidget* parent, const ControlSpec& row) {
         frame->setStyleSheet(
             QStringLiteral("QGroupBox { border: 2px groove rgb(160, 160, 160); margin-top: 6px; }"
                            "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0px 1px; "
-                           "background-color: rgb(192, 192, 192); }"));
+                           "background-color: %1; }")
+                .arg(QColor(kLightGrey).name()));
         return frame;
     }
     case ControlKind::PictureBox:
@@ -149,7 +151,7 @@ QWidget* makeControl(QWidget* parent, const ControlSpec& row) {
         box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         box->setWordWrapMode(QTextOption::WordWrap);
         QPalette palette = box->palette();
-        palette.setColor(QPalette::Base, kLightGrey);
+        palette.setColor(QPalette::Base, QColor(kLightGrey));
         palette.setColor(QPalette::Text, Qt::black);
         box->setPalette(palette);
         box->setPlainText(toQString(row.caption));
@@ -186,6 +188,11 @@ void setFamilies(QFont& font, const QStringList& families) {
 }
 
 } // namespace
+
+std::string_view keepCaption(const QString& text) {
+    static std::set<std::string, std::less<>> kept;
+    return *kept.insert(text.toStdString()).first;
+}
 
 QFont formFont(FontStyle style) {
     QFont font;

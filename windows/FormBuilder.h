@@ -68,6 +68,10 @@ protected:
     bool hitButton(const QPoint& position) const override;
 };
 
+/// Storage for a caption made up at run time from the catalogue ("Television - Cheap", "Find me in …"), so that a
+/// table row can point at it: kept for the program's life, one copy of each text.
+std::string_view keepCaption(const QString& text);
+
 /// Creates the widgets of `table` as children of `window`, in table order, with their object names, captions,
 /// geometry, fonts and the common light-grey style. All option buttons go into one exclusive group owned by `window`.
 void buildForm(QWidget* window, std::span<const ControlSpec> table);

@@ -1,5 +1,8 @@
 #include "FormWindow.h"
 
+#include "Colour.h"
+#include "Composer.h"
+
 #include <QAbstractButton>
 #include <QGuiApplication>
 #include <QIcon>
@@ -11,16 +14,6 @@
 #include <algorithm>
 
 namespace tellura {
-
-namespace {
-const QColor kLightGrey(192, 192, 192);
-}
-
-QImage builtInBitmap(const QString& resource) {
-    QImageReader reader(resource, "bmp");
-    reader.setAutoDetectImageFormat(false);
-    return reader.read();
-}
 
 QSize FormWindow::clientSize(FormSize size) {
     return size == FormSize::Large ? QSize(814, 563) : QSize(749, 472);
@@ -42,22 +35,32 @@ QPoint FormWindow::placeWithin(const QRect& available, const QSize& frameSize) {
     return placed.topLeft();
 }
 
+QIcon FormWindow::programIcon() {
+    // The application's icon, which the program sets before its first window, is the same file.
+    QIcon icon = QGuiApplication::windowIcon();
+    if (icon.isNull()) {
+        icon = QIcon(QStringLiteral(":/assets/tellura.ico"));
+        QGuiApplication::setWindowIcon(icon);
+    }
+    return icon;
+}
+
 FormWindow::FormWindow(const QString& name, FormSize size, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_size(size)
-    , m_background(QPixmap::fromImage(builtInBitmap(size == FormSize::Large
-                                                        ? QStringLiteral(":/assets/backgrounds/large.bmp")
-                                                        : QStringLiteral(":/assets/backgrounds/normal.bmp")))) {
+    , m_background(QPixmap::fromImage(builtInPicture(size == FormSize::Large
+                                                         ? QStringLiteral(":/assets/backgrounds/large.bmp")
+                                                         : QStringLiteral(":/assets/backgrounds/normal.bmp")))) {
     setObjectName(name);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Tellura!"));
-    setWindowIcon(QIcon(QStringLiteral(":/assets/tellura.ico")));
+    setWindowIcon(programIcon());
     setFixedSize(clientSize(size));
 
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, kLightGrey);
-    palette.setColor(QPalette::Button, kLightGrey);
+    palette.setColor(QPalette::Window, QColor(kLightGrey));
+    palette.setColor(QPalette::Button, QColor(kLightGrey));
     setPalette(palette);
 }
 
@@ -67,7 +70,7 @@ void FormWindow::Unload() {
 
 void FormWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), kLightGrey);
+    painter.fillRect(rect(), QColor(kLightGrey));
     painter.drawPixmap(0, 0, m_background);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QString>
 #include <QWidget>
 
@@ -8,10 +9,6 @@ namespace tellura {
 /// The two sizes of window: nine windows have a 749 x 472 pixel client area, the two large Superstar editors
 /// (SS_Form3, SS_Form6) 814 x 563.
 enum class FormSize { Normal, Large };
-
-/// A bitmap built into the program (under ":/assets/"). Read as BMP by name: left to guess the format, Qt would load
-/// every image plugin it has, and the libraries behind them, to ask each.
-QImage builtInBitmap(const QString& resource);
 
 /// The common frame of every window of the program: the title "Tellura!", a fixed size with a minimize box and no
 /// maximize box, centred on the screen and wholly inside its free area when first shown, the first control in tab
@@ -34,6 +31,8 @@ public:
     void Unload();
 
     static QSize clientSize(FormSize size);
+    /// The program's icon, read once and shared by every window: reading the icon file decodes every image in it.
+    static QIcon programIcon();
     /// The plain light-grey part of the pictured set's screen, in client coordinates: where the controls sit and
     /// where the separator lines end.
     static QRect screenArea(FormSize size);

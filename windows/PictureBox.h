@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Colour.h"
+
 #include <QFrame>
 #include <QImage>
 
@@ -23,7 +25,7 @@ protected:
 
 private:
     QImage m_image;
-    QColor m_background{192, 192, 192};
+    QColor m_background{kLightGrey};
 };
 
 } // namespace tellura

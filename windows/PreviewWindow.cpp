@@ -1,5 +1,6 @@
 #include "PreviewWindow.h"
 
+#include "FormWindow.h"
 #include "PictureBox.h"
 #include "Preview.h"
 
@@ -13,7 +14,7 @@ PreviewWindow::PreviewWindow(QWidget* editor)
     : QWidget(editor, Qt::Window) {
     setObjectName(QStringLiteral("PreviewWindow"));
     setWindowTitle(QStringLiteral("Tellura! \u2013 Preview"));
-    setWindowIcon(QIcon(QStringLiteral(":/assets/tellura.ico")));
+    setWindowIcon(FormWindow::programIcon());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

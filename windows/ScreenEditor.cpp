@@ -1,5 +1,6 @@
 #include "ScreenEditor.h"
 
+#include "Composer.h"
 #include "Composition.h"
 #include "EditorLayouts.h"
 #include "ExportFolder.h"
@@ -29,12 +30,6 @@
 namespace tellura {
 
 namespace {
-
-QImage resourcePicture(std::string_view resource) {
-    QImage picture = builtInBitmap(toQString(resource));
-    Q_ASSERT_X(!picture.isNull(), "ScreenEditor", "a picture of the catalogue is missing from the resources");
-    return picture;
-}
 
 // The first local file or folder among dropped or copied URLs, or among the lines of a text naming files.
 QString firstLocalFile(const QMimeData& data) {
@@ -86,7 +81,7 @@ QString wrongSpriteSize(const QString& path, QSize found) {
 ScreenEditor::ScreenEditor(const EditorConfig& config, const FileDialogProvider& dialogs)
     : FormWindow(toQString(config.windowName), editorFormSize(config))
     , m_config(config)
-    , m_screenImage(resourcePicture(config.screenImageResource)) {
+    , m_screenImage(builtInPicture(config.screenImageResource)) {
     const std::vector<ControlSpec> layout = editorLayout(config);
     buildForm(this, layout);
 
@@ -101,10 +96,10 @@ ScreenEditor::ScreenEditor(const EditorConfig& config, const FileDialogProvider&
 
     for (const TileConfig& tileConfig : config.tiles) {
         PictureSurface& surface = tileConfig.side == TileSide::Right ? m_rightCanvas : m_leftCanvas;
-        const QImage sprite = resourcePicture(tileConfig.templateResource);
+        const QImage sprite = builtInPicture(tileConfig.templateResource);
         surface = PictureSurface(sprite);
-        m_tiles.push_back(
-            {&tileConfig, &surface, findChild<PictureBox*>(toQString(tileConfig.canvasName)), nullptr, sprite});
+        m_tiles.push_back({&tileConfig, &surface, findChild<PictureBox*>(toQString(canvasObjectName(tileConfig.side))),
+                           nullptr, sprite});
     }
     for (Tile& each : m_tiles)
         setUpCanvas(each);
@@ -119,7 +114,7 @@ ScreenEditor::ScreenEditor(const EditorConfig& config, const FileDialogProvider&
                 break;
             }
         }
-        auto* option = findChild<QRadioButton*>(toQString(row.optionName));
+        auto* option = findChild<QRadioButton*>(optionObjectName(row));
         connect(option, &QRadioButton::toggled, this, [this](bool checked) {
             if (checked)
                 showSelectedChannel();
@@ -472,7 +467,7 @@ void ScreenEditor::useBuiltInSprite(TileSide side) {
     Tile* target = tile(side);
     if (!target)
         return;
-    target->chosenSprite = resourcePicture(target->config->templateResource);
+    target->chosenSprite = builtInPicture(target->config->templateResource);
     target->surface->replaceBasePicture(target->chosenSprite);
     target->builtIn->setEnabled(false);
     refresh();

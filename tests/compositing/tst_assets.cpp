@@ -1,7 +1,8 @@
 // The shipped artwork: sizes and bitmap depths, the television boxes of the template sprites, the screen faces under
-// the skew transfer, the icon, the window backgrounds under the controls, and that the committed files are exactly
+// the skew transfer, the icon, and that the committed files are exactly
 // what the artwork generator draws.
 #include "Catalogue.h"
+#include "Composer.h"
 #include "PictureSurface.h"
 #include "SkewPicBox.h"
 
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
 #include <QSet>
@@ -22,7 +24,6 @@ using namespace tellura;
 namespace {
 
 constexpr QRgb kYellow = qRgb(255, 255, 0);
-constexpr QRgb kScreenGrey = qRgb(192, 192, 192);
 
 QByteArray rawAsset(const QString& file) {
     QFile in(QStringLiteral(TELLURA_SOURCE_DIR "/assets/") + file);
@@ -70,11 +71,6 @@ QString toString(std::string_view text) {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
-// Control rectangles in twips (left, top, width, height); 15 twips make a pixel.
-QRect twips(int left, int top, int width, int height) {
-    return QRect(left / 15, top / 15, (left + width + 14) / 15 - left / 15, (top + height + 14) / 15 - top / 15);
-}
-
 } // namespace
 
 class AssetsTest : public QObject {
@@ -93,8 +89,6 @@ private slots:
     void thumbnailsShowATelevisionOnGrey();
     void iconImages_data();
     void iconImages();
-    void backgroundIsPlainGreyUnderControls_data();
-    void backgroundIsPlainGreyUnderControls();
     void generatorRedrawsTheCommittedFiles();
 };
 
@@ -126,6 +120,14 @@ void AssetsTest::sizeAndDepth() {
     QFETCH(int, bitsPerPixel);
 
     QCOMPARE(QImage(QStringLiteral(":/assets/") + file).size(), size);
+    // The program's own quick path for plain bitmaps gives what Qt's reader gives, to the pixel and the resolution.
+    QImageReader reader(QStringLiteral(":/assets/") + file, "bmp");
+    const QImage qtRead = reader.read();
+    const QImage ours = builtInPicture(QStringLiteral(":/assets/") + file);
+    QCOMPARE(ours.format(), qtRead.format());
+    QCOMPARE(ours.dotsPerMeterX(), qtRead.dotsPerMeterX());
+    QCOMPARE(ours.dotsPerMeterY(), qtRead.dotsPerMeterY());
+    QVERIFY(ours == qtRead);
 
     const QByteArray raw = rawAsset(file);
     QVERIFY2(raw.size() >= 54 && raw.startsWith("BM"), qPrintable(file));
@@ -141,23 +143,37 @@ void AssetsTest::sizeAndDepth() {
     }
 }
 
-void AssetsTest::templateBox_data() {
-    QTest::addColumn<QString>("file");
+// Every template sprite once, with the bounds the catalogue gives its television (the base game and Superstar
+// editors of a television share its tiles).
+namespace {
+
+void addTemplateRows() {
+    QTest::addColumn<QString>("templateResource");
     QTest::addColumn<QRect>("box");
-    // Inclusive bounds of each television, which the catalogue's screen positions were measured against.
-    QTest::newRow("cheap") << "sprites/cheap.bmp" << QRect(QPoint(65, 266), QPoint(91, 299));
-    QTest::newRow("moderate") << "sprites/moderate.bmp" << QRect(QPoint(46, 249), QPoint(106, 329));
-    QTest::newRow("expensive left") << "sprites/expensive-left.bmp" << QRect(QPoint(34, 227), QPoint(85, 320));
-    QTest::newRow("expensive right") << "sprites/expensive-right.bmp" << QRect(QPoint(19, 235), QPoint(71, 327));
-    QTest::newRow("wall mount left") << "sprites/wallmount-left.bmp" << QRect(QPoint(28, 119), QPoint(77, 209));
-    QTest::newRow("wall mount right") << "sprites/wallmount-right.bmp" << QRect(QPoint(13, 126), QPoint(62, 216));
+    QStringList seen;
+    for (const EditorConfig& config : allEditorConfigs()) {
+        for (const TileConfig& tile : config.tiles) {
+            const QString resource = toString(tile.templateResource);
+            if (seen.contains(resource))
+                continue;
+            seen << resource;
+            QTest::newRow(qPrintable(QFileInfo(resource).baseName())) << resource << tile.spriteBounds;
+        }
+    }
+    QCOMPARE(seen.size(), 6);
+}
+
+} // namespace
+
+void AssetsTest::templateBox_data() {
+    addTemplateRows();
 }
 
 void AssetsTest::templateBox() {
-    QFETCH(QString, file);
+    QFETCH(QString, templateResource);
     QFETCH(QRect, box);
 
-    const QImage sprite = resourcePicture(file);
+    const QImage sprite = QImage(templateResource).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(televisionBounds(sprite), box);
     // The game keys out pure yellow only: a nearly-yellow pixel would show as a yellow fringe around the set.
     for (int y = box.top(); y <= box.bottom(); ++y)
@@ -170,17 +186,7 @@ void AssetsTest::templateBox() {
 }
 
 void AssetsTest::screenFaceUnderTransfer_data() {
-    QTest::addColumn<QString>("templateResource");
-    QTest::addColumn<QRect>("box");
-    QTest::newRow("cheap") << ":/assets/sprites/cheap.bmp" << QRect(QPoint(65, 266), QPoint(91, 299));
-    QTest::newRow("moderate") << ":/assets/sprites/moderate.bmp" << QRect(QPoint(46, 249), QPoint(106, 329));
-    QTest::newRow("expensive left") << ":/assets/sprites/expensive-left.bmp" << QRect(QPoint(34, 227), QPoint(85, 320));
-    QTest::newRow("expensive right") << ":/assets/sprites/expensive-right.bmp"
-                                     << QRect(QPoint(19, 235), QPoint(71, 327));
-    QTest::newRow("wall mount left") << ":/assets/sprites/wallmount-left.bmp"
-                                     << QRect(QPoint(28, 119), QPoint(77, 209));
-    QTest::newRow("wall mount right") << ":/assets/sprites/wallmount-right.bmp"
-                                      << QRect(QPoint(13, 126), QPoint(62, 216));
+    addTemplateRows();
 }
 
 // The glass of each template is drawn in the colours of the television's switched-off screen image, and nowhere
@@ -291,15 +297,15 @@ void AssetsTest::thumbnailsShowATelevisionOnGrey() {
     const QImage thumbnail = resourcePicture(file);
     const int last = thumbnail.width() - 1;
     for (int i = 0; i <= last; ++i) {
-        QCOMPARE(at(thumbnail, i, 0), kScreenGrey);
-        QCOMPARE(at(thumbnail, i, last), kScreenGrey);
-        QCOMPARE(at(thumbnail, 0, i), kScreenGrey);
-        QCOMPARE(at(thumbnail, last, i), kScreenGrey);
+        QCOMPARE(at(thumbnail, i, 0), kLightGrey);
+        QCOMPARE(at(thumbnail, i, last), kLightGrey);
+        QCOMPARE(at(thumbnail, 0, i), kLightGrey);
+        QCOMPARE(at(thumbnail, last, i), kLightGrey);
     }
     int drawn = 0;
     for (int y = 0; y <= last; ++y)
         for (int x = 0; x <= last; ++x)
-            drawn += at(thumbnail, x, y) != kScreenGrey;
+            drawn += at(thumbnail, x, y) != kLightGrey;
     QVERIFY2(drawn > thumbnail.width() * thumbnail.height() / 5, "the television fills too little of the thumbnail");
 }
 
@@ -390,112 +396,6 @@ void AssetsTest::iconImages() {
         QVERIFY2(colours.size() >= 6, "a television with a picture needs more than a few colours");
         QVERIFY2(seeThrough > 0 && seeThrough < side * side / 2, "the icon is not shaped by its see-through parts");
         QCOMPARE(qAlpha(image.pixel(side / 2, side / 2)), 255);
-    }
-}
-
-void AssetsTest::backgroundIsPlainGreyUnderControls_data() {
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<QList<QRect>>("controls");
-
-    // Every control of every window drawn on each background (separator lines aside, which may run onto the frame).
-    // Options and notes inside a frame are covered by the frame's rectangle.
-    QTest::newRow("Form1") << "backgrounds/normal.bmp"
-                           << QList<QRect>{twips(960, 360, 3975, 1215),   twips(960, 1680, 3975, 255),
-                                           twips(960, 2040, 3975, 1455),  twips(960, 3600, 3975, 855),
-                                           twips(960, 4560, 3975, 1335),  twips(960, 5880, 3975, 375),
-                                           twips(5160, 360, 3855, 735),   twips(5160, 1080, 2775, 255),
-                                           twips(5160, 1440, 2775, 255),  twips(5160, 1800, 3975, 375),
-                                           twips(5160, 2280, 3975, 375),  twips(5160, 2760, 3975, 375),
-                                           twips(5160, 3360, 3975, 1340), twips(5160, 4920, 3975, 375),
-                                           twips(5160, 5400, 3975, 375),  twips(5160, 5880, 3975, 375)};
-    QTest::newRow("Form2") << "backgrounds/normal.bmp"
-                           << QList<QRect>{twips(960, 360, 3975, 5415), twips(5160, 360, 3975, 5415),
-                                           twips(960, 5880, 8175, 375)};
-    QTest::newRow("TS_Form2") << "backgrounds/normal.bmp"
-                              << QList<QRect>{twips(960, 480, 6495, 255),    twips(7560, 480, 1575, 255),
-                                              twips(2760, 1080, 4455, 255),  twips(1080, 1080, 1500, 1500),
-                                              twips(3120, 1320, 5295, 255),  twips(2760, 2760, 4335, 255),
-                                              twips(1080, 2760, 1500, 1500), twips(3120, 3000, 5295, 255),
-                                              twips(2760, 4440, 4335, 255),  twips(1080, 4440, 1500, 1500),
-                                              twips(3120, 4680, 5295, 255)};
-    QTest::newRow("SS_Form2") << "backgrounds/normal.bmp"
-                              << QList<QRect>{twips(960, 480, 6495, 255),    twips(7560, 480, 1575, 255),
-                                              twips(2520, 1080, 4455, 255),  twips(1080, 960, 1350, 1350),
-                                              twips(2800, 1320, 5295, 255),  twips(2520, 2400, 4335, 255),
-                                              twips(1080, 2280, 1350, 1350), twips(2800, 2640, 5295, 255),
-                                              twips(2520, 3720, 4335, 255),  twips(1080, 3600, 1350, 1350),
-                                              twips(2800, 3960, 5295, 255),  twips(2520, 5040, 4335, 255),
-                                              twips(1080, 4920, 1350, 1350), twips(2800, 5280, 6420, 255)};
-    QTest::newRow("TS_Form3")
-        << "backgrounds/normal.bmp"
-        << QList<QRect>{twips(960, 330, 1335, 255),    twips(3120, 330, 1335, 255),   twips(960, 520, 2100, 5820),
-                        twips(3120, 520, 2100, 5820),  twips(5400, 360, 1485, 1035),  twips(6960, 360, 2175, 375),
-                        twips(6960, 720, 2175, 375),   twips(6960, 1080, 2175, 375),  twips(5400, 1680, 735, 255),
-                        twips(6000, 1680, 3015, 255),  twips(5400, 2040, 255, 255),   twips(5760, 2040, 3375, 255),
-                        twips(5400, 2280, 1815, 1335), twips(7320, 2280, 1815, 1335), twips(5400, 3720, 255, 255),
-                        twips(5760, 3720, 3375, 255),  twips(5400, 3960, 1815, 1335), twips(7320, 3960, 1815, 1335),
-                        twips(5400, 5400, 3735, 375),  twips(5400, 6000, 1815, 255),  twips(7320, 6000, 1815, 255)};
-    const QList<QRect> oneTile{twips(1080, 480, 2100, 5820), twips(3480, 5280, 5655, 375),
-                               twips(3480, 5880, 2775, 375), twips(6360, 5880, 2775, 375),
-                               twips(3480, 1560, 255, 255),  twips(3840, 1560, 3735, 255)};
-    const QList<QRect> cheapRow{twips(3480, 480, 285, 285),  twips(3840, 480, 1695, 375), twips(5640, 480, 1695, 375),
-                                twips(7440, 480, 1695, 375), twips(3480, 1080, 735, 255), twips(4080, 1080, 4815, 255)};
-    const QList<QRect> moderateRow{twips(3480, 360, 720, 675),  twips(4320, 360, 1455, 375),
-                                   twips(6000, 360, 1455, 375), twips(7680, 360, 1455, 375),
-                                   twips(3480, 1200, 735, 255), twips(4080, 1200, 4815, 255)};
-    const QList<QRect> baseSaving{
-        twips(3840, 1920, 855, 255),  twips(3840, 2280, 1095, 255), twips(3840, 2640, 1215, 255),
-        twips(3840, 3000, 1215, 255), twips(3480, 3480, 255, 255),  twips(3840, 3480, 5295, 255),
-        twips(3840, 3840, 1215, 255), twips(4680, 3840, 2895, 255), twips(3840, 4200, 975, 255),
-        twips(4680, 4200, 2895, 255), twips(3840, 4560, 975, 255),  twips(4680, 4560, 2895, 255),
-        twips(3840, 4920, 975, 255),  twips(4680, 4920, 2895, 255)};
-    QList<QRect> superstarSaving{twips(3840, 1800, 855, 255),  twips(3840, 2040, 1095, 255),
-                                 twips(3840, 2280, 1215, 255), twips(3840, 2520, 1215, 255),
-                                 twips(5520, 1800, 1215, 255), twips(5520, 2040, 1095, 255),
-                                 twips(5520, 2280, 1215, 255), twips(5520, 2520, 1215, 255),
-                                 twips(3480, 3000, 255, 255),  twips(3840, 3000, 5295, 255)};
-    const int noteWidths[] = {2655, 2415, 2415, 2535, 2535, 2535, 2535, 2535};
-    const int leaderWidths[] = {2175, 2055, 2295, 2175, 2295, 2175, 2175, 2175};
-    for (int k = 0; k < 8; ++k) {
-        superstarSaving << twips(3840, 3240 + 240 * k, noteWidths[k], 255)
-                        << twips(6360, 3240 + 240 * k, leaderWidths[k], 255);
-    }
-    QTest::newRow("TS_Form4") << "backgrounds/normal.bmp" << (oneTile + cheapRow + baseSaving);
-    QTest::newRow("TS_Form5") << "backgrounds/normal.bmp" << (oneTile + moderateRow + baseSaving);
-    QTest::newRow("SS_Form4") << "backgrounds/normal.bmp" << (oneTile + cheapRow + superstarSaving);
-    QTest::newRow("SS_Form5") << "backgrounds/normal.bmp" << (oneTile + moderateRow + superstarSaving);
-
-    const QList<QRect> largeEditor{
-        twips(960, 360, 1335, 255),    twips(3120, 360, 1335, 255),   twips(960, 600, 2100, 5820),
-        twips(3120, 600, 2100, 5820),  twips(5400, 360, 735, 255),    twips(6000, 360, 3015, 255),
-        twips(5400, 600, 255, 255),    twips(5760, 600, 3375, 255),   twips(5400, 840, 2295, 1240),
-        twips(7800, 840, 2295, 1240),  twips(5400, 2160, 255, 255),   twips(5640, 2160, 3375, 255),
-        twips(5400, 2400, 4695, 2200), twips(5400, 4680, 4695, 2200), twips(5400, 6960, 4695, 255),
-        twips(5400, 7440, 2295, 255),  twips(7800, 7440, 2295, 255)};
-    QTest::newRow("SS_Form3") << "backgrounds/large.bmp"
-                              << (largeEditor + QList<QRect>{twips(960, 6600, 1485, 1035), twips(2520, 6600, 2655, 255),
-                                                             twips(2520, 6960, 2655, 255),
-                                                             twips(2520, 7320, 2655, 255)});
-    QTest::newRow("SS_Form6") << "backgrounds/large.bmp"
-                              << (largeEditor + QList<QRect>{twips(960, 6600, 1545, 1080), twips(2640, 6600, 2535, 255),
-                                                             twips(2640, 6960, 2535, 255),
-                                                             twips(2640, 7320, 2535, 255)});
-}
-
-void AssetsTest::backgroundIsPlainGreyUnderControls() {
-    QFETCH(QString, file);
-    QFETCH(QList<QRect>, controls);
-    const QImage background = resourcePicture(file);
-    for (const QRect& control : controls) {
-        QVERIFY(background.rect().contains(control));
-        for (int y = control.top(); y <= control.bottom(); ++y)
-            for (int x = control.left(); x <= control.right(); ++x)
-                if (at(background, x, y) != kScreenGrey)
-                    QFAIL(qPrintable(QStringLiteral("not plain grey at %1, %2 under the control at %3, %4")
-                                         .arg(x)
-                                         .arg(y)
-                                         .arg(control.left())
-                                         .arg(control.top())));
     }
 }
 

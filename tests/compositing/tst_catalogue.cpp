@@ -51,14 +51,14 @@ void TestCatalogue::editors_data() {
     QTest::addColumn<TelevisionModel>("model");
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<QString>("screenImage");
-    QTest::addColumn<QStringList>("tiles"); // side canvas template x y, one entry per tile, left first
+    QTest::addColumn<QStringList>("tiles"); // side template x y, one entry per tile, left first
 
     const auto base = ExpansionMode::Base;
     const auto superstar = ExpansionMode::Superstar;
-    const QString expensiveLeft = "Left Picture1 :/assets/sprites/expensive-left.bmp 37 251";
-    const QString expensiveRight = "Right Picture3 :/assets/sprites/expensive-right.bmp -28 284";
-    const QString cheap = "Only Picture1 :/assets/sprites/cheap.bmp 69 281";
-    const QString moderate = "Only Picture1 :/assets/sprites/moderate.bmp 57 280";
+    const QString expensiveLeft = "Left :/assets/sprites/expensive-left.bmp 37 251";
+    const QString expensiveRight = "Right :/assets/sprites/expensive-right.bmp -28 284";
+    const QString cheap = "Only :/assets/sprites/cheap.bmp 69 281";
+    const QString moderate = "Only :/assets/sprites/moderate.bmp 57 280";
 
     QTest::newRow("TS_Form3") << 0 << base << TelevisionModel::Expensive << QSize(95, 65)
                               << ":/assets/screens/expensive.bmp" << QStringList{expensiveLeft, expensiveRight};
@@ -74,8 +74,8 @@ void TestCatalogue::editors_data() {
                               << ":/assets/screens/moderate.bmp" << QStringList{moderate};
     QTest::newRow("SS_Form6") << 6 << superstar << TelevisionModel::WallMount << QSize(99, 68)
                               << ":/assets/screens/wallmount.bmp"
-                              << QStringList{"Left Picture1 :/assets/sprites/wallmount-left.bmp 28 143",
-                                             "Right Picture3 :/assets/sprites/wallmount-right.bmp -36 175"};
+                              << QStringList{"Left :/assets/sprites/wallmount-left.bmp 28 143",
+                                             "Right :/assets/sprites/wallmount-right.bmp -36 175"};
 }
 
 void TestCatalogue::editors() {
@@ -97,8 +97,8 @@ void TestCatalogue::editors() {
     QStringList actual;
     for (const TileConfig& tile : config.tiles) {
         const char* side = tile.side == TileSide::Left ? "Left" : tile.side == TileSide::Right ? "Right" : "Only";
-        actual << QStringLiteral("%1 %2 %3 %4 %5")
-                      .arg(side, toQString(tile.canvasName), toQString(tile.templateResource))
+        actual << QStringLiteral("%1 %2 %3 %4")
+                      .arg(side, toQString(tile.templateResource))
                       .arg(tile.destinationX)
                       .arg(tile.destinationY);
         QCOMPARE(config.tile(tile.side), &tile);
@@ -120,7 +120,6 @@ void TestCatalogue::saveRows_data() {
     QTest::addColumn<Channel>("channel");
     QTest::addColumn<TileSide>("tile");
     QTest::addColumn<QString>("fileName");
-    QTest::addColumn<QString>("canvas");
     QTest::addColumn<QString>("note");
 
     struct Editor {
@@ -166,12 +165,11 @@ void TestCatalogue::saveRows_data() {
                 }
                 const QString option = "Opt" + word + sideWord;
                 QTest::addRow("%s %s", e.window, qPrintable(option))
-                    << e.window << position++ << option << kChannels[k] << side << fileName
-                    << (side == TileSide::Right ? "Picture3" : "Picture1") << note;
+                    << e.window << position++ << option << kChannels[k] << side << fileName << note;
             }
         }
-        QTest::addRow("%s has no more rows", e.window) << e.window << position << QString() << Channel::Action
-                                                       << TileSide::Only << QString() << QString() << QString();
+        QTest::addRow("%s has no more rows", e.window)
+            << e.window << position << QString() << Channel::Action << TileSide::Only << QString() << QString();
     }
 }
 
@@ -182,7 +180,6 @@ void TestCatalogue::saveRows() {
     QFETCH(Channel, channel);
     QFETCH(TileSide, tile);
     QFETCH(QString, fileName);
-    QFETCH(QString, canvas);
     QFETCH(QString, note);
 
     const EditorConfig& config = editor(window);
@@ -192,14 +189,11 @@ void TestCatalogue::saveRows() {
     }
     QVERIFY(std::size_t(position) < config.saveTable.size());
     const SaveTarget& row = config.saveTable[std::size_t(position)];
-    QCOMPARE(toQString(row.optionName), option);
     QCOMPARE(row.channel, channel);
     QCOMPARE(row.tile, tile);
     QCOMPARE(toQString(row.defaultFileName), fileName);
     QCOMPARE(toQString(row.spriteNote), note);
-    const TileConfig* rowTile = config.tile(row.tile);
-    QVERIFY(rowTile != nullptr);
-    QCOMPARE(toQString(rowTile->canvasName), canvas);
+    QVERIFY(config.tile(row.tile) != nullptr);
     QCOMPARE(config.saveTarget(channel, tile), &row);
 }
 

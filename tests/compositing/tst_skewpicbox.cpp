@@ -37,11 +37,9 @@ PictureSurface templateCanvas() {
 }
 
 // The destination row of source pixel (x, y), worked out from the game tools' arithmetic as written down for this
-// program: radians from the decimal 3.14159 kept in single precision, the slope in double, the row in double handed on
-// in single, and the canvas taking the nearest pixel with halves rounding up.
+// program: the row in double handed on in single, and the canvas taking the nearest pixel with halves rounding up.
 int expectedRow(int x, int y, int destinationY, float angle) {
-    const float radians = float(3.14159 / 180.0 * double(angle));
-    const double slope = std::tan(double(radians));
+    const double slope = skewSlope(angle);
     const float row = float(double(y) - double(x) * slope + double(destinationY));
     return int(std::floor(double(row) + 0.5));
 }
@@ -106,8 +104,7 @@ private slots:
 
 void TestSkewPicBox::slope() {
     // Every next column lands one pixel right and this much higher; the exact angle would give 0.5095254.
-    const double slope = std::tan(double(float(3.14159 / 180.0 * 27.0)));
-    QCOMPARE(qRound64(slope * 1e7), 5095249);
+    QCOMPARE(qRound64(skewSlope(kSkewAngle) * 1e7), 5095249);
 }
 
 void TestSkewPicBox::transfer_data() {

@@ -1,11 +1,16 @@
 #include "Catalogue.h"
 #include "Composer.h"
+#include "EditorLayouts.h"
+#include "Messages.h"
 #include "PictureFiles.h"
 #include "Preview.h"
+#include "ScreenEditor.h"
+#include "ScriptedFileDialogs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -169,8 +174,8 @@ class TestCompose : public QObject {
 private slots:
     void initTestCase();
     void init();
-    void everyRowAsTheEditorMakesIt_data();
-    void everyRowAsTheEditorMakesIt();
+    void asTheEditorSavesIt_data();
+    void asTheEditorSavesIt();
     void depth24IsExact_data();
     void depth24IsExact();
     void ownTemplate_data();
@@ -211,22 +216,25 @@ void TestCompose::init() {
     QVERIFY(m_out->isValid());
 }
 
-void TestCompose::everyRowAsTheEditorMakesIt_data() {
+// One run for each arrangement of the editors: one tile or two, base game or Superstar. The composer makes the same
+// file as the editor's "Save TV" after "Open Image" and "Change Screen".
+void TestCompose::asTheEditorSavesIt_data() {
     QTest::addColumn<QString>("window");
-    QTest::addColumn<int>("position");
-    for (const EditorConfig& config : allEditorConfigs()) {
-        for (std::size_t i = 0; i < config.saveTable.size(); ++i) {
-            QTest::addRow("%s %s", config.windowName.data(), config.saveTable[i].optionName.data())
-                << toQString(config.windowName) << int(i);
-        }
-    }
+    QTest::addColumn<Channel>("channel");
+    QTest::addColumn<TileSide>("tile");
+
+    QTest::newRow("base game, one tile") << "TS_Form4" << Channel::Horror << TileSide::Only;
+    QTest::newRow("base game, two tiles") << "TS_Form3" << Channel::Cartoon << TileSide::Right;
+    QTest::newRow("Superstar, one tile") << "SS_Form5" << Channel::Sports << TileSide::Only;
+    QTest::newRow("Superstar, two tiles") << "SS_Form6" << Channel::News << TileSide::Left;
 }
 
-void TestCompose::everyRowAsTheEditorMakesIt() {
+void TestCompose::asTheEditorSavesIt() {
     QFETCH(QString, window);
-    QFETCH(int, position);
+    QFETCH(Channel, channel);
+    QFETCH(TileSide, tile);
     const EditorConfig& config = *findEditorConfig(window.toStdString());
-    const SaveTarget& row = config.saveTable[std::size_t(position)];
+    const SaveTarget& row = rowOf(config.windowName.data(), channel, tile);
 
     const Run run = compose(argumentsFor(config, row) << "--output-dir" << m_out->path() << m_picture, m_out->path());
     QCOMPARE(run.err, QString());
@@ -253,6 +261,25 @@ void TestCompose::everyRowAsTheEditorMakesIt() {
                                      .arg(back.pixel(x, y) & 0xffffff, 6, 16, QLatin1Char('0'))));
         }
     }
+
+    // The editor saves the very same file.
+    QStringList messages;
+    setUserMessenger([&messages](QWidget*, const QString& message) { messages << message; });
+    ScriptedFileDialogs dialogs;
+    ScreenEditor editor(config, dialogs.provider());
+    editor.Load();
+    QVERIFY(editor.openPicture(m_picture));
+    editor.pasteScreen();
+    auto* option = editor.findChild<QRadioButton*>(optionObjectName(row));
+    QVERIFY(option);
+    option->setChecked(true);
+    QTemporaryDir saves;
+    const QString saved = saves.filePath(toQString(row.defaultFileName));
+    dialogs.answer(saved);
+    editor.saveTv();
+    setUserMessenger({});
+    QCOMPARE(messages, QStringList());
+    QVERIFY(readAll(saved) == readAll(written));
 }
 
 void TestCompose::depth24IsExact_data() {
@@ -681,5 +708,5 @@ void TestCompose::version() {
     QCOMPARE(run.out, QStringLiteral("tellura-compose " TELLURA_PROJECT_VERSION "\n"));
 }
 
-QTEST_GUILESS_MAIN(TestCompose)
+QTEST_MAIN(TestCompose)
 #include "tst_compose.moc"

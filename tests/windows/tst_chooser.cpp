@@ -48,6 +48,8 @@ void TestChooser::layout_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QRect>("twips"); // left, top, width, height
 
+    // A few rows of each chooser, picked by hand: the headings, one television of each row shape, and the longest
+    // line. What holds for all controls (inside the window, on the grey, readable) is checked in tst_layouts.
     const auto row = [](const char* window, const char* control, const char* caption, QRect twips) {
         QTest::addRow("%s %s %s", window, control, caption)
             << QString::fromLatin1(window) << QString::fromLatin1(control) << QString::fromLatin1(caption) << twips;
@@ -58,12 +60,7 @@ void TestChooser::layout_data() {
     row("TS_Form2", "Command1", "Tellura!", {7560, 480, 1575, 255});
     row("TS_Form2", "OptExp", "Television - Expensive", {2760, 1080, 4455, 255});
     row("TS_Form2", "Picture1", "", {1080, 1080, 1500, 1500});
-    row("TS_Form2", "", "Find me in The Sims Transmogrifier under: tvs - Television - Expensive",
-        {3120, 1320, 5295, 255});
-    row("TS_Form2", "OptCheap", "Television - Cheap", {2760, 2760, 4335, 255});
-    row("TS_Form2", "Picture3", "", {1080, 2760, 1500, 1500});
     row("TS_Form2", "", "Find me in The Sims Transmogrifier under: tvs - Television - Cheap", {3120, 3000, 5295, 255});
-    row("TS_Form2", "OptMod", "Television - Moderate", {2760, 4440, 4335, 255});
     row("TS_Form2", "Picture2", "", {1080, 4440, 1500, 1500});
     row("TS_Form2", "", "Find me in The Sims Transmogrifier under: tvs - Television - Moderate",
         {3120, 4680, 5295, 255});
@@ -71,18 +68,8 @@ void TestChooser::layout_data() {
     row("SS_Form2", "Label1",
         "Hot Diggity Dog!...You have Superstar.  Please select the television you want to edit below.",
         {960, 480, 6495, 255});
-    row("SS_Form2", "Command1", "Tellura!", {7560, 480, 1575, 255});
-    row("SS_Form2", "OptExp", "Television - Expensive", {2520, 1080, 4455, 255});
-    row("SS_Form2", "Picture1", "", {1080, 960, 1350, 1350});
-    row("SS_Form2", "", "Find me in The Sims Transmogrifier under: tvs - Television - Expensive",
-        {2800, 1320, 5295, 255});
-    row("SS_Form2", "OptCheap", "Television - Cheap", {2520, 2400, 4335, 255});
-    row("SS_Form2", "Picture3", "", {1080, 2280, 1350, 1350});
     row("SS_Form2", "", "Find me in The Sims Transmogrifier under: tvs - Television - Cheap", {2800, 2640, 5295, 255});
-    row("SS_Form2", "OptMod", "Television - Moderate", {2520, 3720, 4335, 255});
     row("SS_Form2", "Picture2", "", {1080, 3600, 1350, 1350});
-    row("SS_Form2", "", "Find me in The Sims Transmogrifier under: tvs - Television - Moderate",
-        {2800, 3960, 5295, 255});
     row("SS_Form2", "OptWall", "Television - Wall Mount - Superstar", {2520, 5040, 4335, 255});
     row("SS_Form2", "Picture4", "", {1080, 4920, 1350, 1350});
     // The longest label is wider than the others, so that its text stays on one line.

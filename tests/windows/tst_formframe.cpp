@@ -3,6 +3,7 @@
 
 #include "WindowChecks.h"
 
+#include "Colour.h"
 #include "FormWindow.h"
 #include "Forms.h"
 
@@ -117,14 +118,14 @@ void TestFormFrame::frame() {
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(!form->windowIcon().isNull());
     QVERIFY(form->testAttribute(Qt::WA_DeleteOnClose));
-    QCOMPARE(form->palette().color(QPalette::Window), QColor(192, 192, 192));
+    QCOMPARE(form->palette().color(QPalette::Window), QColor(kLightGrey));
 
     // The background picture is drawn unscaled from the top-left corner: its grey screen shows where no control is,
     // and the dark set around it in the corner.
     const QImage shown = form->grab().toImage();
     QCOMPARE(shown.size(), clientSize);
     QCOMPARE(form->childAt(emptySpot), nullptr);
-    QCOMPARE(shown.pixelColor(emptySpot), QColor(192, 192, 192));
+    QCOMPARE(shown.pixelColor(emptySpot), QColor(kLightGrey));
     QVERIFY(qGray(shown.pixel(2, 2)) < 100);
 }
 

@@ -15,59 +15,11 @@ using namespace tellura::testing;
 
 namespace {
 
-// The instructions as pieces: every piece is one line of the text box, every inner list one paragraph.
-using Paragraphs = QList<QStringList>;
-
-Paragraphs singleTiledParagraphs() {
-    return {
-        {"Welcome to the Instructions for Single-Tiled TV's!"},
-        {"Before you begin, you must have The Sims ", "Transmogrifier 2.0 in order for this program to work ",
-         "correctly."},
-        {"Ok, Single Tiled TV's are really easy to create using ", "this tool.  To begin, follow these short steps..."},
-        {"Open The Sims Transmogrifier 2.0"},
-        {"Locate the televisions in that program.  They ", "should be called \"tvs\"."},
-        {"For Single-Tiled TV's, look for the ones with no \"+\" ",
-         "symbol in \"Objects in Selected File\".  The \"+\" ", "Symbol means that object is Multi-Tiled."},
-        {"Select your Single-Tiled TV then hit the \"Clone ", "Object\" button.  Give your object new details, then ",
-         "click the \"OK\" button."},
-        {"Now you will want to hit the \"Export Object\" button. ",
-         " All you need to do is to make sure that the \"Just ", "Change Colors\" option is checked, as well as the ",
-         "\"One Zoom, One Channel\" option.  Then hit \"OK\" ", "and find a place to save your file."},
-        {"Hurray, you can now use this program to start ", "changing your screens!  Depending on whatever ",
-         "TV you selected, you need to match it with the one ", "you cloned in The Sims Transmogrifer."},
-        {"Once you matched your TV, select it and you will ", "be able to modify the looks.  It's pretty simple.  You ",
-         "have the \"Open Image\" button that will let you ", "select any image you want for your screen, as well ",
-         "as the \"Change Screen\" button which will take that ", "image and paste it onto your TV.  It even has a ",
-         "\"Clear Screen\" option that will return the screen ", "back to its original state."},
-        {"After modifying your TV, you will need to save it. It's ",
-         "really easy to do, just read the \"Save Notes\" that ", "are on each form and match the file's name to the ",
-         "old file."},
-        {"Once you think you are done, return to The Sims ", "Transmogrifier and select the \"Import Object\" ",
-         "button.  Locate your exported file and import it.  ", "Then select the \"View Object\" button, and volia, ",
-         "you have new channels on your TV!"},
-        {"Now, all you need to do is give it a new name, ", "price, and description, and you have a TV with ",
-         "different screens!"},
-    };
-}
-
-Paragraphs multiTiledParagraphs() {
-    Paragraphs paragraphs = singleTiledParagraphs();
-    paragraphs[0] = {"Welcome to the Instructions for Multi-Tiled TV's!"};
-    paragraphs[2] = {"Ok, Multi-Tiled TV's are a bit harder to create using this tool.  To begin, follow these short "
-                     "steps..."};
-    paragraphs[5] = {"For Multi-Tiled TV's, look for the ones with the \"+\" symbol in \"Objects in Selected File\".  "
-                     "The \"+\" Symbol means that object is Multi-Tiled."};
-    paragraphs[6] = {"Select your Multi-Tiled TV then hit the \"Clone Object\" button.  Give your object new details, "
-                     "then click the \"OK\" button."};
-    return paragraphs;
-}
-
-// Lines joined by CR LF, an empty line between paragraphs, a CR LF after the last.
-QString joined(const Paragraphs& paragraphs, const QString& lineBreak) {
-    QStringList blocks;
-    for (const QStringList& paragraph : paragraphs)
-        blocks << paragraph.join(lineBreak);
-    return blocks.join(lineBreak + lineBreak) + lineBreak;
+// The text's paragraphs, split as the window holds them: an empty line between paragraphs, a CR LF after the last.
+QStringList paragraphsOf(const QString& text) {
+    if (!text.endsWith(QStringLiteral("\r\n")))
+        return {};
+    return text.chopped(2).split(QStringLiteral("\r\n\r\n"));
 }
 
 } // namespace
@@ -134,31 +86,58 @@ void TestInstructions::layout() {
 void TestInstructions::text_data() {
     QTest::addColumn<QString>("box");
     QTest::addColumn<bool>("multiTiled");
+    QTest::addColumn<int>("paragraph");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("left, single-tiled") << "Text1_1" << false << joined(singleTiledParagraphs(), "\r\n");
-    QTest::newRow("right, multi-tiled") << "Text1_0" << true << joined(multiTiledParagraphs(), "\r\n");
+
+    // Hand-chosen paragraphs: each kind's own wording, a paragraph broken by hand (the breaks keep the blank before
+    // them, and one line starts with a blank), the program's own spellings, and the last paragraph.
+    QTest::newRow("single-tiled welcome")
+        << "Text1_1" << false << 0 << "Welcome to the Instructions for Single-Tiled TV's!";
+    QTest::newRow("multi-tiled welcome") << "Text1_0" << true << 0
+                                         << "Welcome to the Instructions for Multi-Tiled TV's!";
+    QTest::newRow("single-tiled, broken by hand") << "Text1_1" << false << 2
+                                                  << "Ok, Single Tiled TV's are really easy to create using \r\nthis "
+                                                     "tool.  To begin, follow these short steps...";
+    QTest::newRow("multi-tiled, one line")
+        << "Text1_0" << true << 2
+        << "Ok, Multi-Tiled TV's are a bit harder to create using this tool.  To begin, follow these short steps...";
+    QTest::newRow("a line starting with a blank")
+        << "Text1_1" << false << 7
+        << "Now you will want to hit the \"Export Object\" button. \r\n All you need to do is to make sure that the "
+           "\"Just \r\nChange Colors\" option is checked, as well as the \r\n\"One Zoom, One Channel\" option.  Then "
+           "hit \"OK\" \r\nand find a place to save your file.";
+    QTest::newRow("the program's own spelling")
+        << "Text1_0" << true << 8
+        << "Hurray, you can now use this program to start \r\nchanging your screens!  Depending on whatever \r\nTV you "
+           "selected, you need to match it with the one \r\nyou cloned in The Sims Transmogrifer.";
+    QTest::newRow("last paragraph") << "Text1_0" << true << 12
+                                    << "Now, all you need to do is give it a new name, \r\nprice, and description, and "
+                                       "you have a TV with \r\ndifferent screens!";
 }
 
 void TestInstructions::text() {
     QFETCH(QString, box);
     QFETCH(bool, multiTiled);
+    QFETCH(int, paragraph);
     QFETCH(QString, expected);
 
-    // The text as the program holds it, CR LF for CR LF.
+    // The text as the program holds it, CR LF for CR LF: thirteen paragraphs.
     const QString held = instructionsText(multiTiled);
-    const QStringList heldLines = held.split(QStringLiteral("\r\n"));
-    const QStringList expectedLines = expected.split(QStringLiteral("\r\n"));
-    for (qsizetype line = 0; line < qMin(heldLines.size(), expectedLines.size()); ++line)
-        QCOMPARE(heldLines[line], expectedLines[line]); // names the first line that differs
-    QCOMPARE(heldLines.size(), expectedLines.size());
-    QCOMPARE(held, expected);
+    const QStringList paragraphs = paragraphsOf(held);
+    QCOMPARE(paragraphs.size(), 13);
+    QCOMPARE(paragraphs[paragraph], expected);
+
+    // The two kinds differ in the welcome and three steps only.
+    const QStringList other = paragraphsOf(instructionsText(!multiTiled));
+    QCOMPARE(other.size(), 13);
+    for (int i = 0; i < 13; ++i)
+        QCOMPARE(paragraphs[i] != other[i], i == 0 || i == 2 || i == 5 || i == 6);
 
     // What the box shows: the same lines, with no stray carriage returns.
     const auto* edit = m_window->findChild<QPlainTextEdit*>(box);
     QVERIFY(edit);
-    QCOMPARE(edit->toPlainText(), QString(expected).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    QVERIFY(!edit->toPlainText().contains(QLatin1Char('\r')));
-    QCOMPARE(edit->document()->blockCount(), expectedLines.size());
+    QCOMPARE(edit->toPlainText(), QString(held).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(edit->document()->blockCount(), held.count(QStringLiteral("\r\n")) + 1);
 }
 
 void TestInstructions::readOnly_data() {

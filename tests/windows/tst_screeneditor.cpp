@@ -6,11 +6,13 @@
 
 #include "Catalogue.h"
 #include "Composition.h"
+#include "EditorLayouts.h"
 #include "Messages.h"
 #include "PictureBox.h"
 #include "PictureFiles.h"
 #include "ScreenEditor.h"
 #include "ScriptedFileDialogs.h"
+#include "SkewPicBox.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -180,7 +182,7 @@ QString TestScreenEditor::writeFile(const QString& relative, const QByteArray& b
 std::size_t TestScreenEditor::rowIndex(const ScreenEditor* editor, const char* optionName) const {
     const auto table = editor->config().saveTable;
     for (std::size_t i = 0; i < table.size(); ++i) {
-        if (table[i].optionName == optionName)
+        if (optionObjectName(table[i]) == QLatin1String(optionName))
             return i;
     }
     return table.size();
@@ -497,7 +499,7 @@ void TestScreenEditor::controlCounts() {
     QCOMPARE(lineCount, lines);
     // One option per save-table row, named as the row says.
     for (const SaveTarget& row : editor->config().saveTable)
-        QVERIFY2(editor->findChild<QRadioButton*>(toQString(row.optionName)), row.optionName.data());
+        QVERIFY2(editor->findChild<QRadioButton*>(optionObjectName(row)), qPrintable(optionObjectName(row)));
 }
 
 void TestScreenEditor::captionsReadInFull() {

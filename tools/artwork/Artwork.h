@@ -10,16 +10,17 @@
 namespace tellura::artwork {
 
 /// Where a television's screen sits on one of its template sprites: the skew transfer's destination of the screen
-/// picture's top-left pixel, and the inclusive box that the television's pixels fill exactly.
+/// picture's top-left pixel, and the inclusive box that the television's pixels fill exactly. All of it is the
+/// catalogue's: the sprites are drawn to fit the numbers that the program pastes with.
 struct SpriteGeometry {
-    const char* file; ///< under assets/, e.g. "sprites/expensive-left.bmp"
+    QString file;     ///< under assets/, e.g. "sprites/expensive-left.bmp"
     QSize screenSize; ///< the default screen image's size
     int destinationX;
     int destinationY;
     QRect box;
 };
 
-/// The six template sprites in the order they are written.
+/// The six template sprites, in the catalogue's order.
 const std::vector<SpriteGeometry>& spriteGeometries();
 
 /// The switched-off screen image of a television, named by its file under assets/screens/.

@@ -1,13 +1,12 @@
 // The window backgrounds: a dark television set seen from the front, its light-grey screen holding every control of
 // the windows, and a remote control lying at the right edge.
 #include "Artwork.h"
+#include "Colour.h"
 #include "SmoothCanvas.h"
 
 namespace tellura::artwork {
 
 namespace {
-
-constexpr QRgb kScreenGrey = qRgb(192, 192, 192);
 
 QGradientStops stops(std::initializer_list<std::pair<double, QColor>> list) {
     QGradientStops out;
@@ -127,7 +126,7 @@ QImage background(bool large) {
     // edges where the bezel overhangs it.
     const QRectF glass = QRectF(screen).adjusted(0, 0, 1, 1);
     const QPainterPath glassPath = roundedRect(glass, radius);
-    p.fill(glassPath, QColor(kScreenGrey));
+    p.fill(glassPath, QColor(kLightGrey));
     p.fill(glassPath, [glass](QPointF at) {
         const double fromTop = at.y() - glass.top();
         const double fromLeft = at.x() - glass.left();

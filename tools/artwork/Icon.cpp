@@ -116,6 +116,23 @@ void appendLe32(QByteArray& out, quint32 value) {
     out.append(bytes, 4);
 }
 
+/// The bitmap header of an icon image: its height counts the colour rows and the see-through mask below them.
+QByteArray iconImageHeader(int side, int bitsPerPixel, int imageBytes, int colours) {
+    QByteArray out;
+    appendLe32(out, 40);
+    appendLe32(out, quint32(side));
+    appendLe32(out, quint32(side * 2));
+    appendLe16(out, 1);
+    appendLe16(out, quint16(bitsPerPixel));
+    appendLe32(out, 0);
+    appendLe32(out, quint32(imageBytes));
+    appendLe32(out, 0);
+    appendLe32(out, 0);
+    appendLe32(out, quint32(colours));
+    appendLe32(out, 0);
+    return out;
+}
+
 /// One icon image as the .ico file stores it: a bitmap header with doubled height, the 16-entry colour table, the
 /// 4-bit colour rows and the 1-bit see-through mask, both bottom-up and padded to 4 bytes.
 template <std::size_t Side>
@@ -123,18 +140,7 @@ QByteArray iconImage(const std::array<const char*, Side>& rows) {
     const int side = int(Side);
     const int colourStride = ((side * 4 + 31) / 32) * 4;
     const int maskStride = ((side + 31) / 32) * 4;
-    QByteArray out;
-    appendLe32(out, 40);
-    appendLe32(out, quint32(side));
-    appendLe32(out, quint32(side * 2));
-    appendLe16(out, 1);
-    appendLe16(out, 4);
-    appendLe32(out, 0);
-    appendLe32(out, quint32((colourStride + maskStride) * side));
-    appendLe32(out, 0);
-    appendLe32(out, 0);
-    appendLe32(out, 16);
-    appendLe32(out, 0);
+    QByteArray out = iconImageHeader(side, 4, (colourStride + maskStride) * side, 16);
     for (const PaletteEntry& entry : kPalette) {
         const char bgra[4] = {char(qBlue(entry.colour)), char(qGreen(entry.colour)), char(qRed(entry.colour)), 0};
         out.append(bgra, 4);
@@ -163,16 +169,7 @@ QByteArray iconImage32(const QImage& picture) {
     const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
     const int side = image.width();
     const int maskStride = ((side + 31) / 32) * 4;
-    QByteArray out;
-    appendLe32(out, 40);
-    appendLe32(out, quint32(side));
-    appendLe32(out, quint32(side * 2));
-    appendLe16(out, 1);
-    appendLe16(out, 32);
-    appendLe32(out, 0);
-    appendLe32(out, quint32((side * 4 + maskStride) * side));
-    for (int i = 0; i < 4; ++i)
-        appendLe32(out, 0);
+    QByteArray out = iconImageHeader(side, 32, (side * 4 + maskStride) * side, 0);
     for (int y = side - 1; y >= 0; --y) {
         for (int x = 0; x < side; ++x) {
             const QRgb p = image.pixel(x, y);

@@ -1,17 +1,19 @@
 #include "PixelCanvas.h"
 
+#include "Catalogue.h"
+#include "SkewPicBox.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace tellura::artwork {
 
 double transferSlope() {
-    const float radians = float(3.14159 / 180.0 * 27.0);
-    return std::tan(double(radians));
+    return skewSlope(kSkewAngle);
 }
 
 int transferRow(int x, int y, int destinationY) {
-    const float row = float((y - x * transferSlope()) + destinationY);
+    const float row = skewRow(x, y, transferSlope(), destinationY);
     return int(std::floor(double(row) + 0.5));
 }
 

@@ -5,6 +5,7 @@
 // it. Faces in the plane of the screen are addressed like the screen (canvas column, row offset k); faces going back
 // into the room are polygons in the game's isometric view. The light comes from the upper left, as in the game.
 #include "Artwork.h"
+#include "Catalogue.h"
 #include "PixelCanvas.h"
 
 #include <algorithm>
@@ -16,6 +17,11 @@ namespace tellura::artwork {
 namespace {
 
 constexpr QRgb kYellow = qRgb(255, 255, 0);
+
+// A catalogue resource path (":/assets/sprites/cheap.bmp") as a file under assets/ ("sprites/cheap.bmp").
+QString assetFile(std::string_view resource) {
+    return toQString(resource).remove(QStringLiteral(":/assets/"));
+}
 
 struct Shades {
     QRgb light;
@@ -296,29 +302,31 @@ void drawWallMount(FrontFace& face, const QImage& screen) {
 } // namespace
 
 const std::vector<SpriteGeometry>& spriteGeometries() {
-    static const std::vector<SpriteGeometry> all{
-        {"sprites/cheap.bmp", {15, 15}, 69, 281, QRect(QPoint(65, 266), QPoint(91, 299))},
-        {"sprites/moderate.bmp", {44, 41}, 57, 280, QRect(QPoint(46, 249), QPoint(106, 329))},
-        {"sprites/expensive-left.bmp", {95, 65}, 37, 251, QRect(QPoint(34, 227), QPoint(85, 320))},
-        {"sprites/expensive-right.bmp", {95, 65}, -28, 284, QRect(QPoint(19, 235), QPoint(71, 327))},
-        {"sprites/wallmount-left.bmp", {99, 68}, 28, 143, QRect(QPoint(28, 119), QPoint(77, 209))},
-        {"sprites/wallmount-right.bmp", {99, 68}, -36, 175, QRect(QPoint(13, 126), QPoint(62, 216))},
-    };
+    static const std::vector<SpriteGeometry> all = [] {
+        std::vector<SpriteGeometry> geometries;
+        // The base game and Superstar editors of a television share its tiles.
+        for (const EditorConfig& editor : allEditorConfigs()) {
+            for (const TileConfig& tile : editor.tiles) {
+                const QString file = assetFile(tile.templateResource);
+                if (std::none_of(geometries.begin(), geometries.end(),
+                                 [&file](const SpriteGeometry& known) { return known.file == file; }))
+                    geometries.push_back(
+                        {file, editor.screenSize, tile.destinationX, tile.destinationY, tile.spriteBounds});
+            }
+        }
+        return geometries;
+    }();
     return all;
 }
 
 QImage defaultScreen(const QString& name) {
     const bool black = name == "wallmount";
     QSize size;
-    if (name == "cheap")
-        size = {15, 15};
-    else if (name == "moderate")
-        size = {44, 41};
-    else if (name == "expensive")
-        size = {95, 65};
-    else if (name == "wallmount")
-        size = {99, 68};
-    else
+    for (const EditorConfig& editor : allEditorConfigs()) {
+        if (assetFile(editor.screenImageResource) == QStringLiteral("screens/%1.bmp").arg(name))
+            size = editor.screenSize;
+    }
+    if (size.isEmpty())
         throw std::invalid_argument("no such screen");
 
     const QRgb glass = black ? qRgb(0, 0, 0) : qRgb(100, 104, 104);
@@ -344,7 +352,7 @@ QImage templateSprite(const SpriteGeometry& geometry) {
     PixelCanvas canvas(136, 384, kYellow);
     canvas.setClip(geometry.box);
     FrontFace face(canvas, geometry.destinationX, geometry.destinationY);
-    const QString file = QString::fromLatin1(geometry.file);
+    const QString& file = geometry.file;
     if (file.contains("cheap")) {
         drawCheap(face, defaultScreen("cheap"));
     } else if (file.contains("moderate")) {

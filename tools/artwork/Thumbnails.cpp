@@ -6,6 +6,7 @@
 // up to the left. Each face is drawn in its own plane through a QTransform, so rounded screens, knobs and gradients
 // are drawn flat and sheared into place.
 #include "Artwork.h"
+#include "Colour.h"
 #include "SmoothCanvas.h"
 
 #include <vector>
@@ -13,8 +14,6 @@
 namespace tellura::artwork {
 
 namespace {
-
-constexpr QRgb kScreenGrey = qRgb(192, 192, 192);
 
 QPointF project(double u, double v, double z) {
     return {u - v, -(u + v) / 2 - z};
@@ -220,7 +219,7 @@ QImage thumbnail(const QString& television, int side) {
     view.scale(scale, scale);
     view.translate(-bounds.center().x(), -bounds.center().y());
 
-    SmoothCanvas canvas(side, side, QColor(kScreenGrey));
+    SmoothCanvas canvas(side, side, QColor(kLightGrey));
     Drawing drawing(canvas, view);
     m.draw(drawing);
     const QImage image = canvas.image();

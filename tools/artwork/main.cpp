@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     const QDir root(QString::fromLocal8Bit(argv[1]));
     try {
         for (const SpriteGeometry& geometry : spriteGeometries())
-            writePicture(root, QString::fromLatin1(geometry.file), templateSprite(geometry), BitmapDepth::Indexed8);
+            writePicture(root, geometry.file, templateSprite(geometry), BitmapDepth::Indexed8);
         for (const char* name : {"cheap", "moderate", "expensive", "wallmount"})
             writePicture(root, QStringLiteral("screens/%1.bmp").arg(name), defaultScreen(name), BitmapDepth::Rgb24);
         for (const char* name : {"expensive", "cheap", "moderate"})
