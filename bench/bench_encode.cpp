@@ -10,6 +10,8 @@
 #include "Composer.h"
 #include "PictureFiles.h"
 
+#include "SyntheticPhoto.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -27,34 +29,7 @@ using namespace tellura;
 
 /// Soft gradients, shapes with edges and grain: thousands of colours, as a photograph has.
 QImage makePhoto(QSize size) {
-    QImage photo(size, QImage::Format_RGB32);
-    QPainter painter(&photo);
-    QLinearGradient sky(0, 0, 0, size.height());
-    sky.setColorAt(0, QColor(70, 120, 200));
-    sky.setColorAt(0.6, QColor(200, 210, 230));
-    sky.setColorAt(1, QColor(60, 90, 40));
-    painter.fillRect(photo.rect(), sky);
-    QRandomGenerator random(77);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < 40; ++i) {
-        const QColor colour(random.bounded(256), random.bounded(256), random.bounded(256));
-        QRadialGradient blob(random.bounded(size.width()), random.bounded(size.height()), 20 + random.bounded(200));
-        blob.setColorAt(0, colour);
-        blob.setColorAt(1, colour.darker(250));
-        painter.setBrush(blob);
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(blob.center(), blob.radius(), blob.radius() * 0.7);
-    }
-    painter.end();
-    for (int y = 0; y < photo.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(photo.scanLine(y));
-        for (int x = 0; x < photo.width(); ++x) {
-            const int grain = int(random.bounded(17)) - 8;
-            row[x] = qRgb(std::clamp(qRed(row[x]) + grain, 0, 255), std::clamp(qGreen(row[x]) + grain, 0, 255),
-                          std::clamp(qBlue(row[x]) + grain, 0, 255));
-        }
-    }
-    return photo;
+    return bench::syntheticPhoto(size, 77, 40, 20, 200);
 }
 
 struct Sprite {

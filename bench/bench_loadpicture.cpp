@@ -10,6 +10,8 @@
 #include "PictureSurface.h"
 #include "Resample.h"
 
+#include "SyntheticPhoto.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -34,35 +36,7 @@ constexpr QSize kPhotoSize(6000, 4000);
 /// Something with a photograph's statistics: soft gradients, a few shapes with edges, and sensor-like grain, so that
 /// the JPEG decoder has real entropy-coded data to work through (about 1 bit per pixel at quality 90).
 QImage makePhoto() {
-    QImage photo(kPhotoSize, QImage::Format_RGB32);
-    QPainter painter(&photo);
-    QLinearGradient sky(0, 0, 0, kPhotoSize.height());
-    sky.setColorAt(0, QColor(70, 120, 200));
-    sky.setColorAt(0.6, QColor(200, 210, 230));
-    sky.setColorAt(1, QColor(60, 90, 40));
-    painter.fillRect(photo.rect(), sky);
-    QRandomGenerator random(2024);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < 60; ++i) {
-        const QColor colour(random.bounded(256), random.bounded(256), random.bounded(256));
-        QRadialGradient blob(random.bounded(kPhotoSize.width()), random.bounded(kPhotoSize.height()),
-                             100 + random.bounded(900));
-        blob.setColorAt(0, colour);
-        blob.setColorAt(1, colour.darker(250));
-        painter.setBrush(blob);
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(blob.center(), blob.radius(), blob.radius() * 0.7);
-    }
-    painter.end();
-    for (int y = 0; y < photo.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(photo.scanLine(y));
-        for (int x = 0; x < photo.width(); ++x) {
-            const int grain = int(random.bounded(17)) - 8;
-            row[x] = qRgb(std::clamp(qRed(row[x]) + grain, 0, 255), std::clamp(qGreen(row[x]) + grain, 0, 255),
-                          std::clamp(qBlue(row[x]) + grain, 0, 255));
-        }
-    }
-    return photo;
+    return bench::syntheticPhoto(kPhotoSize, 2024, 60, 100, 900);
 }
 
 bool writePhoto(const QString& path) {
