@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <unistd.h>
 
 #include <xcb/xcb.h>
 
@@ -22,6 +25,11 @@ void report(const char* what, int* once) {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     fprintf(stderr, "tellura-probe %s %ld.%09ld\n", what, static_cast<long>(now.tv_sec), now.tv_nsec);
+    // For profiling the start alone (under callgrind, say): TELLURA_PROBE_EXIT_AT=mapped or =painted ends the
+    // program at that moment.
+    const char* exitAt = getenv("TELLURA_PROBE_EXIT_AT");
+    if (exitAt && strcmp(exitAt, what) == 0)
+        _exit(0);
 }
 
 } // namespace
