@@ -6,7 +6,8 @@ Usage: process_cpu.py TELLURA_COMPOSE PHOTO.jpg [RUNS]
 
 Make the photo with `tellura_bench --make-photo PHOTO.jpg` (6000 x 4000). Every command runs RUNS times (default 15),
 the commands taking turns so that the machine's load falls on all alike; the medians of user + system CPU time are
-printed with their ratios to djpeg, and the largest peak resident memory of each.
+printed with their ratios to djpeg, the largest peak resident memory of each, and the median count of minor page
+faults (each one costs the kernel time that shows in the CPU figure, so they explain much of the gap to djpeg).
 """
 
 import os
@@ -19,7 +20,7 @@ import tempfile
 
 
 def run(command):
-    """User + system CPU seconds and peak resident kilobytes of one run of `command`."""
+    """User + system CPU seconds, peak resident kilobytes and minor page faults of one run of `command`."""
     with open(os.devnull, "wb") as null:
         process = subprocess.Popen(command, stdout=null, stderr=subprocess.PIPE)
         _, status, usage = os.wait4(process.pid, 0)
@@ -28,7 +29,7 @@ def run(command):
         process.stderr.close()
     if process.returncode != 0:
         raise RuntimeError(f"{' '.join(command)} failed: {error}")
-    return usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+    return usage.ru_utime + usage.ru_stime, usage.ru_maxrss, usage.ru_minflt
 
 
 def main():
@@ -54,11 +55,13 @@ def main():
         run(command)
     times = {name: [] for name in commands}
     peaks = {name: 0 for name in commands}
+    faults = {name: [] for name in commands}
     for _ in range(runs):
         for name, command in commands.items():
-            cpu, peak = run(command)
+            cpu, peak, minflt = run(command)
             times[name].append(cpu)
             peaks[name] = max(peaks[name], peak)
+            faults[name].append(minflt)
     shutil.rmtree(out, ignore_errors=True)
 
     floor = statistics.median(times["djpeg -scale 1/8 (the floor)"])
@@ -66,7 +69,7 @@ def main():
     for name in commands:
         median = statistics.median(times[name])
         print(f"{name:30} {median * 1000:8.1f} ms CPU  {median / floor:5.2f} x djpeg  {median / ours:5.2f} x ours "
-              f"(24-bit)  peak {peaks[name] / 1024:6.1f} MB")
+              f"(24-bit)  peak {peaks[name] / 1024:6.1f} MB  {statistics.median(faults[name]):6.0f} faults")
     print(f"(medians of {runs} runs each, taking turns)")
     return 0
 

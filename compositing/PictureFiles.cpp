@@ -29,6 +29,7 @@
 #ifdef Q_OS_LINUX
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
@@ -49,6 +50,9 @@ constexpr qint64 kBigPixels = qint64(4096) * 4096;
 /// moiré; the squeeze that follows removes it only if it is finer than the final picture can show, which takes this
 /// much room.
 constexpr int kReductionMargin = 4;
+/// A decoded photo of at least this many pixels (and at most kBigPixels, so that a damaged file that claims a huge
+/// size takes no memory before its decoding fails) gets its memory in one piece beforehand (prefaultedImage).
+constexpr qint64 kPrefaultPixels = 256 * 256;
 
 const QList<QByteArray>& acceptedFormats() {
     // The open dialog offers those of them that this Qt build reads (openablePicturePatterns). Formats with weak
@@ -86,14 +90,20 @@ QString displayName(const QString& path) {
     throw PictureError(path, QStringLiteral("Cannot save %1: %2").arg(quoted(displayName(path)), reason));
 }
 
-/// The smallest m/8 scale at which libjpeg still decodes a picture of `stored` pixels to at least `cover`, as the
-/// scaled size to ask Qt's JPEG reader for; an invalid size when only the full size will do.
+/// How Qt's JPEG reader is to decode a picture: at m/8 of its stored size.
+struct JpegScale {
+    int eighths = 8;
+    QSize requested; ///< the scaled size to ask the reader for; invalid for the full size
+};
+
+/// The smallest m/8 scale at which libjpeg still decodes a picture of `stored` pixels to at least `cover`; the full
+/// size when no smaller one will do.
 ///
 /// Qt derives libjpeg's scale from the requested size as ceil(8 / f), f = min(width / requested width, height /
 /// requested height), and afterwards resizes libjpeg's output to the requested size exactly. libjpeg's output is
 /// ceil(width · m / 8) wide; asking for floor(width · m / 8) keeps Qt's choice at m (for pictures of 8 pixels and
 /// more) and its own resizing to at most one pixel.
-QSize jpegDecodeSize(QSize stored, QSize cover) {
+JpegScale jpegScale(QSize stored, QSize cover) {
     for (int m = 1; m < 8; ++m) {
         const QSize size(int(qint64(stored.width()) * m / 8), int(qint64(stored.height()) * m / 8));
         if (size.width() < cover.width() || size.height() < cover.height() || size.isEmpty())
@@ -101,9 +111,42 @@ QSize jpegDecodeSize(QSize stored, QSize cover) {
         const double f = std::min(double(stored.width()) / size.width(), double(stored.height()) / size.height());
         if (int(std::ceil(8 / f)) != m)
             continue; // Qt would decode at another scale; the next one is safe
-        return size;
+        return {m, size};
     }
     return {};
+}
+
+/// The size libjpeg decodes a picture of `stored` pixels to at `scale`, before Qt's own resizing.
+QSize jpegOutputSize(QSize stored, const JpegScale& scale) {
+    const auto eighths = [&](int length) { return int((qint64(length) * scale.eighths + 7) / 8); };
+    return {eighths(stored.width()), eighths(stored.height())};
+}
+
+/// A picture of `size` and `format` whose memory is already in place, for a decoder to fill.
+///
+/// The first write to each fresh page of memory is a trip into the kernel, which costs over ten microseconds on the
+/// virtual machines that many users run; a photo decoded at an eighth of its size still fills hundreds of pages,
+/// and that was a good part of the time it took to put a photo on a television. Asking the kernel for all of them in
+/// one call costs a fraction of that. The memory comes from malloc, so that once the picture is freed the pages can
+/// serve the allocations that follow. Elsewhere, on kernels before 5.14, or when the system will not, the pages are
+/// taken as they are written, as for any picture.
+QImage prefaultedImage(QSize size, QImage::Format format) {
+#ifdef Q_OS_LINUX
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    const qsizetype stride = (qsizetype(size.width()) * depth + 31) / 32 * 4; // QImage's own row alignment
+    const qsizetype page = ::sysconf(_SC_PAGESIZE);
+    // Whole pages, so that the range handed to the kernel is all ours.
+    const qsizetype bytes = (stride * size.height() + page - 1) / page * page;
+    void* pixels = nullptr;
+    if (!size.isEmpty() && page > 0 && ::posix_memalign(&pixels, std::size_t(page), std::size_t(bytes)) == 0) {
+        ::madvise(pixels, std::size_t(bytes), MADV_POPULATE_WRITE);
+        QImage image(static_cast<uchar*>(pixels), size.width(), size.height(), stride, format, std::free, pixels);
+        if (!image.isNull())
+            return image;
+        std::free(pixels);
+    }
+#endif
+    return QImage(size, format);
 }
 
 /// QFileDevice's permission flags as POSIX mode bits (the owner, group and others columns only).
@@ -292,16 +335,26 @@ QImage loadPicture(const QString& filePath, const QString& shownPath, QSize cove
                            .arg(detail::kMaxJpegScans));
     }
 
-    if (format == "jpeg" && coverAtLeast.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
-        // Qt scales before it applies the EXIF orientation, so a quarter turn swaps what must be covered.
-        const bool quarterTurn = reader.transformation() & QImageIOHandler::TransformationRotate90;
-        const QSize cover = coverAtLeast * kReductionMargin;
-        const QSize decodeSize = jpegDecodeSize(stored, quarterTurn ? cover.transposed() : cover);
-        if (decodeSize.isValid())
-            reader.setScaledSize(decodeSize);
-    }
-
     QImage image;
+    if (format == "jpeg") {
+        JpegScale scale;
+        if (coverAtLeast.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+            // Qt scales before it applies the EXIF orientation, so a quarter turn swaps what must be covered.
+            const bool quarterTurn = reader.transformation() & QImageIOHandler::TransformationRotate90;
+            const QSize cover = coverAtLeast * kReductionMargin;
+            scale = jpegScale(stored, quarterTurn ? cover.transposed() : cover);
+            if (scale.requested.isValid())
+                reader.setScaledSize(scale.requested);
+        }
+        // Qt's JPEG reader decodes into the picture it is given when that has the size and format it decodes to
+        // (grey or 32-bit); a photo's worth of pixels is worth having in place beforehand.
+        const QSize decoded = jpegOutputSize(stored, scale);
+        const QImage::Format decodedFormat = reader.imageFormat();
+        const qint64 decodedPixels = qint64(decoded.width()) * decoded.height();
+        if (decodedPixels >= kPrefaultPixels && decodedPixels <= kBigPixels &&
+            (decodedFormat == QImage::Format_RGB32 || decodedFormat == QImage::Format_Grayscale8))
+            image = prefaultedImage(decoded, decodedFormat);
+    }
     if (format == "bmp") {
         // Qt's run-length decoder leaves the pixels that end-of-line, delta and end-of-bitmap codes skip as it found
         // them, and decodes into a picture of the right size and format when it is given one. Handing it one filled

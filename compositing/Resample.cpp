@@ -6,6 +6,11 @@
 #include <numbers>
 #include <vector>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TELLURA_SSE2
+#endif
+
 namespace tellura {
 
 namespace {
@@ -20,7 +25,23 @@ struct AxisWeights {
 
     int begin() const { return first.front(); }
     int end() const { return first.back() + count.back(); }
+    /// One past the last source pixel that target pixel j reads.
+    int end(int j) const { return first[std::size_t(j)] + count[std::size_t(j)]; }
 };
+
+/// The most target pixels that any one source pixel contributes to.
+int mostOpenRows(const AxisWeights& w) {
+    const int targets = int(w.first.size());
+    int most = 1, lo = 0, hi = 0; // target pixels [lo, hi) read source pixel i
+    for (int i = w.begin(); i < w.end(); ++i) {
+        while (hi < targets && w.first[std::size_t(hi)] <= i)
+            ++hi;
+        while (lo < hi && w.end(lo) <= i)
+            ++lo;
+        most = std::max(most, hi - lo);
+    }
+    return most;
+}
 
 /// Box weights: see resampleAreaAverage. In units of 1/T source pixel every edge is an integer (the target pixel
 /// covers [j · S, (j + 1) · S), source pixel i covers [i · T, (i + 1) · T)), so the overlaps are exact and only the
@@ -112,9 +133,82 @@ std::uint8_t toByte(float v) {
     return std::uint8_t(std::clamp(int(std::floor(v + 0.5f)), 0, 255));
 }
 
+/// One pixel's premultiplied channels while it is filtered, in the order of a QRgb's bytes in memory.
 struct Pixel {
-    float a, r, g, b;
+    float b, g, r, a;
 };
+static_assert(sizeof(Pixel) == 4 * sizeof(float), "the squeeze loads a pixel's four channels at once");
+
+/// Widens a row of QRgb to Pixels.
+void toPixels(const QRgb* row, std::vector<Pixel>& line) {
+    std::size_t i = 0;
+#ifdef TELLURA_SSE2
+    // Four pixels at a time: the bytes widened to 16 and then 32 bits, each pixel's four converted at once.
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= line.size(); i += 4) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        const __m128i low = _mm_unpacklo_epi8(bytes, zero), high = _mm_unpackhi_epi8(bytes, zero);
+        auto* out = reinterpret_cast<float*>(line.data() + i);
+        _mm_storeu_ps(out, _mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero)));
+        _mm_storeu_ps(out + 4, _mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero)));
+        _mm_storeu_ps(out + 8, _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero)));
+        _mm_storeu_ps(out + 12, _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero)));
+    }
+#endif
+    for (; i < line.size(); ++i)
+        line[i] = Pixel{float(qBlue(row[i])), float(qGreen(row[i])), float(qRed(row[i])), float(qAlpha(row[i]))};
+}
+
+/// Adds w · p to s, channel by channel.
+inline void addWeighted(Pixel& s, float w, const Pixel& p) {
+    s.a += w * p.a;
+    s.r += w * p.r;
+    s.g += w * p.g;
+    s.b += w * p.b;
+}
+
+/// Squeezes one row across: target pixel x is the sum over k of weight k times source pixel first + k, added in the
+/// order of k. `line` holds the row's pixels from source column `firstColumn` on.
+void squeezeAcross(const AxisWeights& across, const std::vector<Pixel>& line, int firstColumn, Pixel* out) {
+    const std::size_t width = across.first.size();
+    const auto pixelsOf = [&](std::size_t x) { return line.data() + (across.first[x] - firstColumn); };
+    const auto weightsOf = [&](std::size_t x) { return across.weights.data() + across.at[x]; };
+    std::size_t x = 0;
+#ifdef TELLURA_SSE2
+    // Four target pixels at a time, each one's four channels in one register. Every sum keeps its own order of
+    // additions, and a multiplication and an addition are rounded one by one in the registers as in the plain loop,
+    // so the result is the same to the bit; but the processor works on four independent sums at once instead of
+    // waiting for each addition to finish before it can start the next.
+    const auto load = [](const Pixel* p) { return _mm_loadu_ps(reinterpret_cast<const float*>(p)); };
+    const auto add = [](__m128 s, float w, __m128 p) { return _mm_add_ps(s, _mm_mul_ps(_mm_set1_ps(w), p)); };
+    for (; x + 4 <= width; x += 4) {
+        const Pixel* p[4] = {pixelsOf(x), pixelsOf(x + 1), pixelsOf(x + 2), pixelsOf(x + 3)};
+        const float* w[4] = {weightsOf(x), weightsOf(x + 1), weightsOf(x + 2), weightsOf(x + 3)};
+        const int count[4] = {across.count[x], across.count[x + 1], across.count[x + 2], across.count[x + 3]};
+        const int together = std::min(std::min(count[0], count[1]), std::min(count[2], count[3]));
+        __m128 s[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+        for (int k = 0; k < together; ++k) {
+            s[0] = add(s[0], w[0][k], load(p[0] + k));
+            s[1] = add(s[1], w[1][k], load(p[1] + k));
+            s[2] = add(s[2], w[2][k], load(p[2] + k));
+            s[3] = add(s[3], w[3][k], load(p[3] + k));
+        }
+        for (std::size_t i = 0; i < 4; ++i) {
+            for (int k = together; k < count[i]; ++k)
+                s[i] = add(s[i], w[i][k], load(p[i] + k));
+            _mm_storeu_ps(reinterpret_cast<float*>(out + x + i), s[i]);
+        }
+    }
+#endif
+    for (; x < width; ++x) {
+        const Pixel* p = pixelsOf(x);
+        const float* w = weightsOf(x);
+        Pixel s{0, 0, 0, 0};
+        for (int k = 0; k < across.count[x]; ++k)
+            addWeighted(s, w[k], p[k]);
+        out[x] = s;
+    }
+}
 
 /// The separable squeeze: source rows are read once each, top to bottom. A row is squeezed across into `across`
 /// values and added, with its vertical weight, to every target row it contributes to. Memory is the window's size
@@ -135,54 +229,38 @@ QImage resampleWith(const QImage& source, QSize size, const QRect& window,
     if (out.isNull())
         return {};
 
-    std::vector<Pixel> sums(std::size_t(outWidth) * std::size_t(outHeight), Pixel{0, 0, 0, 0});
+    // Target rows are summed in a ring of as many rows as are ever open at once: row j in slot j % ringRows, written
+    // out and cleared as soon as its last source row is in.
+    const int ringRows = mostOpenRows(down);
+    std::vector<Pixel> sums(std::size_t(ringRows) * std::size_t(outWidth), Pixel{0, 0, 0, 0});
+    const auto slot = [&](int j) { return sums.data() + std::size_t(j % ringRows) * std::size_t(outWidth); };
     std::vector<Pixel> squeezed(static_cast<std::size_t>(outWidth));
     const int firstColumn = across.begin();
     std::vector<Pixel> line(std::size_t(across.end() - firstColumn));
     RowSource rows(source);
-    int firstTarget = 0; // the first target row that the rows still to come contribute to
+    int firstTarget = 0; // the first target row not yet written out
     for (int y = down.begin(); y < down.end(); ++y) {
-        while (firstTarget < outHeight &&
-               down.first[std::size_t(firstTarget)] + down.count[std::size_t(firstTarget)] <= y)
-            ++firstTarget;
         const QRgb* row = rows.row(y) + firstColumn;
-        for (std::size_t i = 0; i < line.size(); ++i)
-            line[i] = Pixel{float(qAlpha(row[i])), float(qRed(row[i])), float(qGreen(row[i])), float(qBlue(row[i]))};
-        for (int x = 0; x < outWidth; ++x) {
-            const std::size_t xi = std::size_t(x);
-            const Pixel* p = line.data() + (across.first[xi] - firstColumn);
-            const float* w = across.weights.data() + across.at[xi];
-            Pixel s{0, 0, 0, 0};
-            for (int k = 0; k < across.count[xi]; ++k) {
-                s.a += w[k] * p[k].a;
-                s.r += w[k] * p[k].r;
-                s.g += w[k] * p[k].g;
-                s.b += w[k] * p[k].b;
-            }
-            squeezed[xi] = s;
-        }
+        toPixels(row, line);
+        squeezeAcross(across, line, firstColumn, squeezed.data());
         for (int j = firstTarget; j < outHeight && down.first[std::size_t(j)] <= y; ++j) {
             const std::size_t ji = std::size_t(j);
             const float weight = down.weights[down.at[ji] + std::size_t(y - down.first[ji])];
-            Pixel* sum = sums.data() + ji * std::size_t(outWidth);
-            for (std::size_t i = 0; i < squeezed.size(); ++i) {
-                sum[i].a += weight * squeezed[i].a;
-                sum[i].r += weight * squeezed[i].r;
-                sum[i].g += weight * squeezed[i].g;
-                sum[i].b += weight * squeezed[i].b;
-            }
+            Pixel* sum = slot(j);
+            for (std::size_t i = 0; i < squeezed.size(); ++i)
+                addWeighted(sum[i], weight, squeezed[i]);
         }
-    }
-
-    for (int j = 0; j < outHeight; ++j) {
-        const Pixel* sum = sums.data() + std::size_t(j) * std::size_t(outWidth);
-        auto* target = reinterpret_cast<QRgb*>(out.scanLine(j));
-        for (int x = 0; x < outWidth; ++x) {
-            const std::uint8_t a = toByte(sum[x].a);
-            // Rounding each channel on its own, or a filter lobe overshooting an edge, could lift a colour above its
-            // alpha; premultiplied pixels forbid it.
-            target[x] =
-                qRgba(std::min(toByte(sum[x].r), a), std::min(toByte(sum[x].g), a), std::min(toByte(sum[x].b), a), a);
+        for (; firstTarget < outHeight && down.end(firstTarget) <= y + 1; ++firstTarget) {
+            Pixel* sum = slot(firstTarget);
+            auto* target = reinterpret_cast<QRgb*>(out.scanLine(firstTarget));
+            for (int x = 0; x < outWidth; ++x) {
+                const std::uint8_t a = toByte(sum[x].a);
+                // Rounding each channel on its own, or a filter lobe overshooting an edge, could lift a colour above
+                // its alpha; premultiplied pixels forbid it.
+                target[x] = qRgba(std::min(toByte(sum[x].r), a), std::min(toByte(sum[x].g), a),
+                                  std::min(toByte(sum[x].b), a), a);
+            }
+            std::fill(sum, sum + outWidth, Pixel{0, 0, 0, 0});
         }
     }
     return out;
