@@ -4,6 +4,7 @@
 #include "PictureFiles.h"
 #include "PictureSurface.h"
 
+#include <QBuffer>
 #include <QImageReader>
 #include <QResource>
 #include <QtEndian>
@@ -52,19 +53,24 @@ QImage plain24BitBitmap(const QByteArray& file) {
 } // namespace
 
 QImage builtInPicture(const QString& resourcePath) {
-    {
-        const QResource resource(resourcePath);
-        if (resource.isValid()) {
-            QImage picture = plain24BitBitmap(resource.uncompressedData());
-            if (!picture.isNull())
-                return picture;
-        }
-    }
+    const QResource resource(resourcePath);
+    // The resources are compressed: unpacked once here, and the reader below reads these bytes rather than unpacking
+    // the resource a second time.
+    QByteArray file = resource.isValid() ? resource.uncompressedData() : QByteArray();
+    QImage picture = plain24BitBitmap(file);
+    if (!picture.isNull())
+        return picture;
     // Every built-in picture is a bitmap. Read as BMP by name: left to guess the format, Qt would load every image
     // plugin it has, and the libraries behind them, to ask each, before the first window could show.
-    QImageReader reader(resourcePath, "bmp");
+    QBuffer buffer(&file);
+    QImageReader reader;
+    if (resource.isValid())
+        reader.setDevice(&buffer);
+    else
+        reader.setFileName(resourcePath); // says that it is not there
+    reader.setFormat("bmp");
     reader.setAutoDetectImageFormat(false);
-    QImage picture = reader.read();
+    picture = reader.read();
     if (picture.isNull())
         throw PictureError(resourcePath, QStringLiteral("The picture \u201c%1\u201d is missing from this build of "
                                                         "Tellura!: %2.")

@@ -3,6 +3,7 @@
 // what the artwork generator draws.
 #include "Catalogue.h"
 #include "Composer.h"
+#include "PictureFiles.h"
 #include "PictureSurface.h"
 #include "SkewPicBox.h"
 
@@ -79,6 +80,7 @@ class AssetsTest : public QObject {
 private slots:
     void sizeAndDepth_data();
     void sizeAndDepth();
+    void missingPictureIsNamed();
     void templateBox_data();
     void templateBox();
     void screenFaceUnderTransfer_data();
@@ -140,6 +142,17 @@ void AssetsTest::sizeAndDepth() {
         const quint32 tableEntries = (le32(raw, 10) - 54) / 4;
         QCOMPARE(tableEntries, 256u);
         QVERIFY(le32(raw, 46) == 0 || le32(raw, 46) == 256);
+    }
+}
+
+/// Only a broken build lacks one of its pictures; the message then names the one it lacks.
+void AssetsTest::missingPictureIsNamed() {
+    const QString path = QStringLiteral(":/assets/sprites/no-such-television.bmp");
+    try {
+        builtInPicture(path);
+        QFAIL("a missing picture opened");
+    } catch (const PictureError& error) {
+        QVERIFY2(error.message().contains(path), qPrintable(error.message()));
     }
 }
 

@@ -432,8 +432,9 @@ int run(const QStringList& arguments) {
         }
         sprite =
             composeSprite(*request.config, *request.row, request.picture, spriteTemplate ? &*spriteTemplate : nullptr);
-        // The 8-bit table keeps the template's own colours exactly.
-        paintedOn = rowTemplate(*request.config, *request.row, spriteTemplate ? &*spriteTemplate : nullptr);
+        // The 8-bit table keeps the template's own colours exactly; a 24-bit bitmap keeps every colour anyway.
+        if (request.writeSprite && request.depth == BitmapDepth::Indexed8)
+            paintedOn = rowTemplate(*request.config, *request.row, spriteTemplate ? &*spriteTemplate : nullptr);
     } catch (const PictureError& error) {
         return fail(CannotRead, error.message());
     }
