@@ -7,7 +7,9 @@ Usage: process_cpu.py TELLURA_COMPOSE PHOTO.jpg [RUNS]
 Make the photo with `tellura_bench --make-photo PHOTO.jpg` (6000 x 4000). Every command runs RUNS times (default 15),
 the commands taking turns so that the machine's load falls on all alike; the medians of user + system CPU time are
 printed with their ratios to djpeg, the largest peak resident memory of each, and the median count of minor page
-faults (each one costs the kernel time that shows in the CPU figure, so they explain much of the gap to djpeg).
+faults. That count is of the fresh pages a process took (getrusage counts those it asked for in one call too, though
+only faults taken one by one show in `perf stat -e page-faults`); each costs the kernel a few microseconds, and a
+Qt program takes about 700 before its main() has done anything, which is most of the gap to djpeg.
 """
 
 import os

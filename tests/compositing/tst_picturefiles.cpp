@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -284,6 +285,8 @@ private slots:
     void decodesJpegSmallerWhenAllowed();
     void reducedJpegLeavesNoMoire_data();
     void reducedJpegLeavesNoMoire();
+    void largeJpegDecodesAsQtDecodesIt_data();
+    void largeJpegDecodesAsQtDecodesIt();
     void opensTheLargestPictures();
     void refusesWhatItCannotOpen_data();
     void refusesWhatItCannotOpen();
@@ -452,6 +455,42 @@ void TestPictureFiles::reducedJpegLeavesNoMoire() {
     const double rms = std::sqrt(squares / count - mean * mean);
     QVERIFY2(std::abs(mean - 127.5) < 3, qPrintable(QString::number(mean)));
     QVERIFY2(rms <= 2.0, qPrintable(QStringLiteral("%1 grey levels RMS").arg(rms)));
+}
+
+void TestPictureFiles::largeJpegDecodesAsQtDecodesIt_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QImage::Format>("format");
+
+    // Decoded at 2/8 for a 99 × 68 box: 600 × 400 pixels, into memory taken beforehand.
+    QTest::newRow("colour") << QSize(2400, 1600) << QImage::Format_RGB32;
+    QTest::newRow("grey") << QSize(2400, 1600) << QImage::Format_Grayscale8;
+    // libjpeg makes 601 × 401 of it, which Qt then resizes to the 600 × 400 asked for.
+    QTest::newRow("eighths not whole") << QSize(2403, 1601) << QImage::Format_RGB32;
+}
+
+/// A photo big enough to get its decoding memory beforehand comes out pixel for pixel as Qt's reader gives it.
+void TestPictureFiles::largeJpegDecodesAsQtDecodesIt() {
+    QFETCH(QSize, size);
+    QFETCH(QImage::Format, format);
+
+    QImage photo(size, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgb(x * 255 / size.width(), y * 255 / size.height(), int(random.bounded(256)));
+    }
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath("photo.jpg");
+    QVERIFY(QImageWriter(path, "jpeg").write(photo.convertToFormat(format)));
+
+    const QImage picture = LoadPicture(path, QSize(99, 68));
+    QCOMPARE(picture.size(), QSize(600, 400));
+    QImageReader reader(path, "jpeg");
+    reader.setScaledSize(picture.size());
+    const QImage qtDecoded = reader.read();
+    QCOMPARE(qtDecoded.format(), format);
+    QVERIFY(picture == qtDecoded.convertToFormat(QImage::Format_RGB32));
 }
 
 /// 16384 × 16384 pixels open. A one-bit PNG keeps the fixture at 32 MB while it is made; opened for a screen box it
