@@ -4,10 +4,47 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QIcon>
 #include <QStyleFactory>
 
+#ifdef Q_OS_LINUX
+#include <dlfcn.h>
+
+#include <thread>
+#endif
+
+namespace {
+
+#ifdef Q_OS_LINUX
+/// On Linux, Qt finds fonts through fontconfig, whose start (reading its configuration files and font caches) is the
+/// largest single cost of showing the first window, and it comes only when the first caption is measured. Starting
+/// fontconfig on a second thread at once lets it run while Qt connects to the display. Qt's own libraries bring
+/// fontconfig in; where this Qt does without it, there is nothing to start.
+class FontconfigStart {
+public:
+    FontconfigStart() {
+        if (const auto init = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "FcInit")))
+            m_thread = std::thread(init);
+    }
+    /// Waits until fontconfig has started (so that Qt does not start it a second time alongside).
+    void finish() {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    ~FontconfigStart() { finish(); }
+
+private:
+    std::thread m_thread;
+};
+#else
+struct FontconfigStart {
+    void finish() {}
+};
+#endif
+
+} // namespace
+
 int main(int argc, char* argv[]) {
+    FontconfigStart fonts;
     QApplication app(argc, argv);
     // The names the program goes by, set here only: settings paths, window titles, --version and the desktop
     // entry that task bars match the windows to (which also gives them the installed icon).
@@ -24,10 +61,10 @@ int main(int argc, char* argv[]) {
     parser.addVersionOption();
     parser.process(app);
 
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/tellura.ico")));
     // Fusion honours the light-grey button colour of the windows on every platform.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
+    fonts.finish();
     tellura::Forms::registerAllWindows();
     tellura::Forms::show(QStringLiteral("Form1"));
     return QApplication::exec();

@@ -6,12 +6,13 @@
 #include <QAbstractButton>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <algorithm>
+#include <utility>
 
 namespace tellura {
 
@@ -36,10 +37,13 @@ QPoint FormWindow::placeWithin(const QRect& available, const QSize& frameSize) {
 }
 
 QIcon FormWindow::programIcon() {
-    // The application's icon, which the program sets before its first window, is the same file.
     QIcon icon = QGuiApplication::windowIcon();
     if (icon.isNull()) {
-        icon = QIcon(QStringLiteral(":/assets/tellura.ico"));
+        // The icon theme's images, each read as the PNG it is. (Reading tellura.ico instead would have Qt's .ico
+        // reader ask every installed image plug-in, and load each with its libraries, about its 256-pixel image.)
+        for (const int side : {16, 32, 48, 64, 128, 256})
+            icon.addPixmap(
+                QPixmap::fromImage(QImage(QStringLiteral(":/assets/icons/tellura-%1.png").arg(side), "PNG")));
         QGuiApplication::setWindowIcon(icon);
     }
     return icon;
@@ -55,7 +59,7 @@ FormWindow::FormWindow(const QString& name, FormSize size, QWidget* parent)
     setObjectName(name);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Tellura!"));
-    setWindowIcon(programIcon());
+    // The icon is the application's (programIcon), which every window shows without setting it itself.
     setFixedSize(clientSize(size));
 
     QPalette palette = this->palette();
@@ -72,6 +76,27 @@ void FormWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(kLightGrey));
     painter.drawPixmap(0, 0, m_background);
+    if (!m_iconAsked && QGuiApplication::windowIcon().isNull()) {
+        // The program's first window: read the icon once this first picture of the window is on the screen.
+        m_iconAsked = true;
+        QTimer::singleShot(0, this, [] { programIcon(); });
+    }
+}
+
+void FormWindow::whenShown(std::function<void()> work) {
+    if (isVisible())
+        work();
+    else
+        m_whenShown.push_back(std::move(work));
+}
+
+void FormWindow::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    if (visible && isVisible()) {
+        const std::vector<std::function<void()>> work = std::exchange(m_whenShown, {});
+        for (const auto& step : work)
+            step();
+    }
 }
 
 void FormWindow::placeOnScreen() {

@@ -116,7 +116,7 @@ void TestFormFrame::frame() {
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QVERIFY(flags & Qt::WindowCloseButtonHint);
-    QVERIFY(!form->windowIcon().isNull());
+    QTRY_VERIFY(!form->windowIcon().isNull()); // read just after the first window is first painted
     QVERIFY(form->testAttribute(Qt::WA_DeleteOnClose));
     QCOMPARE(form->palette().color(QPalette::Window), QColor(kLightGrey));
 
