@@ -1,50 +1,54 @@
 // Tellura! puts a picture of your choice on the screen of a television of The Sims.
 
+#include "FormWindow.h"
 #include "Forms.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QStyleFactory>
 
+#include <thread>
+
 #ifdef Q_OS_LINUX
 #include <dlfcn.h>
-
-#include <thread>
 #endif
 
 namespace {
 
-#ifdef Q_OS_LINUX
 /// On Linux, Qt finds fonts through fontconfig, whose start (reading its configuration files and font caches) is the
-/// largest single cost of showing the first window, and it comes only when the first caption is measured. Starting
-/// fontconfig on a second thread at once lets it run while Qt connects to the display. Qt's own libraries bring
-/// fontconfig in; where this Qt does without it, there is nothing to start.
-class FontconfigStart {
+/// largest single cost of showing the first window. Qt's own libraries bring fontconfig in; where this Qt does without
+/// it, there is nothing to start.
+void startFontconfig() {
+#ifdef Q_OS_LINUX
+    if (const auto init = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "FcInit")))
+        init();
+#endif
+}
+
+/// What the first window needs that does not need Qt's connection to the display, done on a second thread while Qt
+/// makes that connection: starting fontconfig, and reading the window's background picture.
+class FirstWindowAhead {
 public:
-    FontconfigStart() {
-        if (const auto init = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "FcInit")))
-            m_thread = std::thread(init);
-    }
-    /// Waits until fontconfig has started (so that Qt does not start it a second time alongside).
+    FirstWindowAhead()
+        : m_thread([background = tellura::FormWindow::readBackgroundAhead(tellura::FormSize::Normal)]() mutable {
+            startFontconfig();
+            background();
+        }) {}
+    /// Waits for the work to be done (so that Qt does not start fontconfig a second time alongside).
     void finish() {
         if (m_thread.joinable())
             m_thread.join();
     }
-    ~FontconfigStart() { finish(); }
+    ~FirstWindowAhead() { finish(); }
 
 private:
     std::thread m_thread;
 };
-#else
-struct FontconfigStart {
-    void finish() {}
-};
-#endif
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    FontconfigStart fonts;
+    FirstWindowAhead ahead;
     QApplication app(argc, argv);
     // The names the program goes by, set here only: settings paths, window titles, --version and the desktop
     // entry that task bars match the windows to (which also gives them the installed icon).
@@ -64,7 +68,7 @@ int main(int argc, char* argv[]) {
     // Fusion honours the light-grey button colour of the windows on every platform.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
-    fonts.finish();
+    ahead.finish();
     tellura::Forms::registerAllWindows();
     tellura::Forms::show(QStringLiteral("Form1"));
     return QApplication::exec();

@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
+#include <future>
 #include <utility>
 
 namespace tellura {
@@ -49,13 +50,53 @@ QIcon FormWindow::programIcon() {
     return icon;
 }
 
+namespace {
+
+QImage backgroundPicture(FormSize size) {
+    return builtInPicture(size == FormSize::Large ? QStringLiteral(":/assets/backgrounds/large.bmp")
+                                                  : QStringLiteral(":/assets/backgrounds/normal.bmp"));
+}
+
+struct BackgroundAhead {
+    FormSize size = FormSize::Normal;
+    std::future<QImage> picture;
+};
+
+BackgroundAhead& backgroundAhead() {
+    static BackgroundAhead ahead;
+    return ahead;
+}
+
+/// The background of a window of `size`: the one read ahead when there is one, else read now.
+QImage takeBackground(FormSize size) {
+    BackgroundAhead& ahead = backgroundAhead();
+    if (ahead.picture.valid() && ahead.size == size) {
+        QImage picture;
+        try {
+            picture = ahead.picture.get();   // a missing picture's error comes out here, as it would below
+        } catch (const std::future_error&) { // the reading was dropped unrun: read it here
+        }
+        if (!picture.isNull())
+            return picture;
+    }
+    return backgroundPicture(size);
+}
+
+} // namespace
+
+std::packaged_task<QImage()> FormWindow::readBackgroundAhead(FormSize size) {
+    std::packaged_task<QImage()> reading([size] { return backgroundPicture(size); });
+    BackgroundAhead& ahead = backgroundAhead();
+    ahead.size = size;
+    ahead.picture = reading.get_future();
+    return reading;
+}
+
 FormWindow::FormWindow(const QString& name, FormSize size, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_size(size)
-    , m_background(QPixmap::fromImage(builtInPicture(size == FormSize::Large
-                                                         ? QStringLiteral(":/assets/backgrounds/large.bmp")
-                                                         : QStringLiteral(":/assets/backgrounds/normal.bmp")))) {
+    , m_background(QPixmap::fromImage(takeBackground(size))) {
     setObjectName(name);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Tellura!"));
@@ -92,10 +133,21 @@ void FormWindow::whenShown(std::function<void()> work) {
 
 void FormWindow::setVisible(bool visible) {
     QWidget::setVisible(visible);
-    if (visible && isVisible()) {
-        const std::vector<std::function<void()>> work = std::exchange(m_whenShown, {});
-        for (const auto& step : work)
-            step();
+    if (!visible || !isVisible())
+        return;
+    const std::vector<std::function<void()>> work = std::exchange(m_whenShown, {});
+    for (const auto& step : work)
+        step();
+    if (!m_focusPlaced) {
+        m_focusPlaced = true;
+        // The first control in tab order takes the keyboard, so that Tab, Return and the arrow keys work at once.
+        for (QWidget* next = nextInFocusChain(); next && next != this; next = next->nextInFocusChain()) {
+            if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisibleTo(this) &&
+                next->window() == this) {
+                next->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
     }
 }
 
@@ -133,14 +185,6 @@ void FormWindow::showEvent(QShowEvent* event) {
     if (!m_placed) {
         m_placed = true;
         placeOnScreen();
-        // The first control in tab order takes the keyboard, so that Tab, Return and the arrow keys work at once.
-        for (QWidget* next = nextInFocusChain(); next && next != this; next = next->nextInFocusChain()) {
-            if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisibleTo(this) &&
-                next->window() == this) {
-                next->setFocus(Qt::TabFocusReason);
-                break;
-            }
-        }
     }
     QWidget::showEvent(event);
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <future>
 #include <vector>
 
 namespace tellura {
@@ -33,6 +34,10 @@ public:
     void Unload();
 
     static QSize clientSize(FormSize size);
+    /// The reading of the background picture of a window of `size`, for another thread to run: the next window of that
+    /// size takes the picture when it is made, so that the program's first window need not wait for it. May be called
+    /// and run before the QApplication exists.
+    static std::packaged_task<QImage()> readBackgroundAhead(FormSize size);
     /// The program's icon, read once and made the application's, so that every window and dialog shows it. The first
     /// window asks for it only once it has been painted: the window is there sooner, and the icon follows at once.
     static QIcon programIcon();
@@ -66,6 +71,7 @@ private:
     bool m_placed = false;
     bool m_framePlaced = false;
     bool m_iconAsked = false;
+    bool m_focusPlaced = false;
     std::vector<std::function<void()>> m_whenShown;
 };
 
