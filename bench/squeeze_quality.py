@@ -6,7 +6,9 @@ Usage: squeeze_quality.py TELLURA_COMPOSE [WORK_FOLDER] [DEPTH]
 For the Wall Mount screen box (99 x 68, two tiles) and the Cheap one (15 x 15) it prints:
   - aliasing: the RMS distance, in grey levels, of the screen's pixels from the flat grey that a picture too fine for
     the box should become, for 3-pixel stripes and for a zone plate whose rings are all finer than the box can show
-    (as PNG at ten times the box, and as JPEGs of 6000 x 4000 and 1000 x 700 that the decoder reduces first);
+    (as PNG at ten times the box, and as JPEGs of 6000 x 4000 and 1000 x 700 that the decoder reduces first), beside
+    the same figure for the fixture squeezed by Pillow's LANCZOS (no filter can make a box's edge pixels flat grey
+    when the few source pixels they stand for hold part of a stripe: on a 15-pixel box that weighs heavily);
   - sharpness: the PSNR between the sprite made from a detailed 6000 x 4000 photo and the sprite made from Pillow's
     LANCZOS squeeze of the same photo (the screen's pixels only; higher is closer).
 DEPTH is the sprite's bits per pixel, 24 (the default, exact) or 8 (the default of the program, reduced to 256 colours).
@@ -133,7 +135,12 @@ def main():
             if grey is None:
                 image = Image.open(path).convert("L")
                 grey = sum(image.getdata()) / (image.width * image.height)
-            print("  aliasing, %-34s %5.2f grey levels RMS" % (label + ":", rms_from(path, grey)))
+            # The yardstick: the same fixture squeezed by Pillow's LANCZOS, then put on the screen by the composer.
+            pillow = os.path.join(folder, "pillow-" + os.path.basename(path) + "-%s.png" % name)
+            if not os.path.exists(pillow):
+                Image.open(path).convert("RGB").resize(box, Image.LANCZOS).save(pillow)
+            print("  aliasing, %-34s %5.2f grey levels RMS   (Pillow's LANCZOS: %5.2f)" %
+                  (label + ":", rms_from(path, grey), rms_from(pillow, grey)))
 
         reference = os.path.join(folder, "pillow-%s.png" % name)
         if not os.path.exists(reference):

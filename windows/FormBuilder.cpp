@@ -18,6 +18,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tellura {
@@ -239,6 +240,7 @@ bool OptionButton::hitButton(const QPoint& position) const {
 
 void buildForm(QWidget* window, std::span<const ControlSpec> table) {
     QButtonGroup* options = nullptr;
+    std::vector<std::pair<QWidget*, ControlSpec>> captions;
     std::map<std::string_view, std::vector<QWidget*>> columns;
     for (const ControlSpec& row : table) {
         QWidget* parent = window;
@@ -255,7 +257,7 @@ void buildForm(QWidget* window, std::span<const ControlSpec> table) {
         if (row.kind != ControlKind::HorizontalLine && row.kind != ControlKind::VerticalLine) {
             applyFormStyle(control, row.font);
             control->setGeometry(twipsRect(row.left, row.top, row.width, row.height));
-            fitCaption(control, row);
+            captions.emplace_back(control, row);
         }
         if (!row.fitGroup.empty())
             columns[row.fitGroup].push_back(control);
@@ -268,8 +270,18 @@ void buildForm(QWidget* window, std::span<const ControlSpec> table) {
         }
         control->show();
     }
-    for (const auto& [group, column] : columns)
-        fitAlike(column);
+    // Measuring the captions loads the fonts, the slowest part of making a window: a window of the program does it
+    // while the window system maps it (see FormWindow::whenShown).
+    auto fitCaptions = [captions = std::move(captions), columns = std::move(columns)] {
+        for (const auto& [control, row] : captions)
+            fitCaption(control, row);
+        for (const auto& [group, column] : columns)
+            fitAlike(column);
+    };
+    if (auto* form = qobject_cast<FormWindow*>(window))
+        form->whenShown(std::move(fitCaptions));
+    else
+        fitCaptions();
 
     // Where an option's box reaches into a frame's border (the last row of options in a frame of the Superstar
     // two-tile editors), the option leaves the grey to the frame so that the border stays whole.

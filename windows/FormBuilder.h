@@ -74,6 +74,7 @@ std::string_view keepCaption(const QString& text);
 
 /// Creates the widgets of `table` as children of `window`, in table order, with their object names, captions,
 /// geometry, fonts and the common light-grey style. All option buttons go into one exclusive group owned by `window`.
+/// Captions that would not fit their boxes are narrowed when a FormWindow is first shown (at once for other widgets).
 void buildForm(QWidget* window, std::span<const ControlSpec> table);
 
 /// The control built from the row named `name` of the window's layout table. Windows name the rows they wire with

@@ -6,12 +6,14 @@
 #include <QAbstractButton>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <algorithm>
+#include <future>
+#include <utility>
 
 namespace tellura {
 
@@ -36,26 +38,69 @@ QPoint FormWindow::placeWithin(const QRect& available, const QSize& frameSize) {
 }
 
 QIcon FormWindow::programIcon() {
-    // The application's icon, which the program sets before its first window, is the same file.
     QIcon icon = QGuiApplication::windowIcon();
     if (icon.isNull()) {
-        icon = QIcon(QStringLiteral(":/assets/tellura.ico"));
+        // The icon theme's images, each read as the PNG it is. (Reading tellura.ico instead would have Qt's .ico
+        // reader ask every installed image plug-in, and load each with its libraries, about its 256-pixel image.)
+        for (const int side : {16, 32, 48, 64, 128, 256})
+            icon.addPixmap(
+                QPixmap::fromImage(QImage(QStringLiteral(":/assets/icons/tellura-%1.png").arg(side), "PNG")));
         QGuiApplication::setWindowIcon(icon);
     }
     return icon;
+}
+
+namespace {
+
+QImage backgroundPicture(FormSize size) {
+    return builtInPicture(size == FormSize::Large ? QStringLiteral(":/assets/backgrounds/large.bmp")
+                                                  : QStringLiteral(":/assets/backgrounds/normal.bmp"));
+}
+
+struct BackgroundAhead {
+    FormSize size = FormSize::Normal;
+    std::future<QImage> picture;
+};
+
+BackgroundAhead& backgroundAhead() {
+    static BackgroundAhead ahead;
+    return ahead;
+}
+
+/// The background of a window of `size`: the one read ahead when there is one, else read now.
+QImage takeBackground(FormSize size) {
+    BackgroundAhead& ahead = backgroundAhead();
+    if (ahead.picture.valid() && ahead.size == size) {
+        QImage picture;
+        try {
+            picture = ahead.picture.get();   // a missing picture's error comes out here, as it would below
+        } catch (const std::future_error&) { // the reading was dropped unrun: read it here
+        }
+        if (!picture.isNull())
+            return picture;
+    }
+    return backgroundPicture(size);
+}
+
+} // namespace
+
+std::packaged_task<QImage()> FormWindow::readBackgroundAhead(FormSize size) {
+    std::packaged_task<QImage()> reading([size] { return backgroundPicture(size); });
+    BackgroundAhead& ahead = backgroundAhead();
+    ahead.size = size;
+    ahead.picture = reading.get_future();
+    return reading;
 }
 
 FormWindow::FormWindow(const QString& name, FormSize size, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_size(size)
-    , m_background(QPixmap::fromImage(builtInPicture(size == FormSize::Large
-                                                         ? QStringLiteral(":/assets/backgrounds/large.bmp")
-                                                         : QStringLiteral(":/assets/backgrounds/normal.bmp")))) {
+    , m_background(QPixmap::fromImage(takeBackground(size))) {
     setObjectName(name);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Tellura!"));
-    setWindowIcon(programIcon());
+    // The icon is the application's (programIcon), which every window shows without setting it itself.
     setFixedSize(clientSize(size));
 
     QPalette palette = this->palette();
@@ -72,6 +117,38 @@ void FormWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(kLightGrey));
     painter.drawPixmap(0, 0, m_background);
+    if (!m_iconAsked && QGuiApplication::windowIcon().isNull()) {
+        // The program's first window: read the icon once this first picture of the window is on the screen.
+        m_iconAsked = true;
+        QTimer::singleShot(0, this, [] { programIcon(); });
+    }
+}
+
+void FormWindow::whenShown(std::function<void()> work) {
+    if (isVisible())
+        work();
+    else
+        m_whenShown.push_back(std::move(work));
+}
+
+void FormWindow::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    if (!visible || !isVisible())
+        return;
+    const std::vector<std::function<void()>> work = std::exchange(m_whenShown, {});
+    for (const auto& step : work)
+        step();
+    if (!m_focusPlaced) {
+        m_focusPlaced = true;
+        // The first control in tab order takes the keyboard, so that Tab, Return and the arrow keys work at once.
+        for (QWidget* next = nextInFocusChain(); next && next != this; next = next->nextInFocusChain()) {
+            if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisibleTo(this) &&
+                next->window() == this) {
+                next->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
+    }
 }
 
 void FormWindow::placeOnScreen() {
@@ -108,14 +185,6 @@ void FormWindow::showEvent(QShowEvent* event) {
     if (!m_placed) {
         m_placed = true;
         placeOnScreen();
-        // The first control in tab order takes the keyboard, so that Tab, Return and the arrow keys work at once.
-        for (QWidget* next = nextInFocusChain(); next && next != this; next = next->nextInFocusChain()) {
-            if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisibleTo(this) &&
-                next->window() == this) {
-                next->setFocus(Qt::TabFocusReason);
-                break;
-            }
-        }
     }
     QWidget::showEvent(event);
 }

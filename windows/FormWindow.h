@@ -3,6 +3,9 @@
 #include <QIcon>
 #include <QString>
 #include <QWidget>
+#include <functional>
+#include <future>
+#include <vector>
 
 namespace tellura {
 
@@ -31,7 +34,12 @@ public:
     void Unload();
 
     static QSize clientSize(FormSize size);
-    /// The program's icon, read once and shared by every window: reading the icon file decodes every image in it.
+    /// The reading of the background picture of a window of `size`, for another thread to run: the next window of that
+    /// size takes the picture when it is made, so that the program's first window need not wait for it. May be called
+    /// and run before the QApplication exists.
+    static std::packaged_task<QImage()> readBackgroundAhead(FormSize size);
+    /// The program's icon, read once and made the application's, so that every window and dialog shows it. The first
+    /// window asks for it only once it has been painted: the window is there sooner, and the icon follows at once.
     static QIcon programIcon();
     /// The plain light-grey part of the pictured set's screen, in client coordinates: where the controls sit and
     /// where the separator lines end.
@@ -42,6 +50,12 @@ public:
     /// centred, and moved wholly inside that area; a window larger than the area keeps its top-left corner, and so
     /// its title bar, on it.
     static QPoint placeWithin(const QRect& available, const QSize& frameSize);
+
+    /// Runs `work` when the window is first shown: after it has been handed to the window system, so that the window
+    /// manager frames and maps it meanwhile, and before it is first painted. For work that changes only how the
+    /// controls are drawn, such as fitting their captions to their boxes. Runs it at once on a window already shown.
+    void whenShown(std::function<void()> work);
+    void setVisible(bool visible) override;
 
 protected:
     bool event(QEvent* event) override;
@@ -56,6 +70,9 @@ private:
     QPixmap m_background;
     bool m_placed = false;
     bool m_framePlaced = false;
+    bool m_iconAsked = false;
+    bool m_focusPlaced = false;
+    std::vector<std::function<void()>> m_whenShown;
 };
 
 } // namespace tellura

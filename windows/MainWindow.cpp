@@ -77,6 +77,14 @@ constexpr std::array kControls{
 
 MainWindow::MainWindow(QWidget* parent)
     : FormWindow(QStringLiteral("Form1"), FormSize::Normal, parent) {
+    // The window the program opens with is handed to the window system before its controls are made: setting the
+    // first caption starts the accessibility bridge, which first connects to the desktop's message bus (and on a
+    // desktop without one, starts one), and that need not hold up the window. The controls are all there before the
+    // window is first painted.
+    whenShown([this] { buildControls(); });
+}
+
+void MainWindow::buildControls() {
     buildForm(this, kControls);
 
     const auto button = [this](std::string_view name) { return formControl<QPushButton>(this, name); };
@@ -98,7 +106,7 @@ MainWindow::MainWindow(QWidget* parent)
 }
 
 void MainWindow::Load() {
-    formControl<QRadioButton>(this, kNoSuperstar)->setChecked(true);
+    whenShown([this] { formControl<QRadioButton>(this, kNoSuperstar)->setChecked(true); });
 }
 
 void MainWindow::letMeBeginClicked() {

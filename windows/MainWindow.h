@@ -17,6 +17,7 @@ public:
     void Load() override;
 
 private:
+    void buildControls();
     void letMeBeginClicked();
 };
 

@@ -48,6 +48,7 @@ private slots:
     void frame();
     void centredWhenFirstShown();
     void showingAgainRaisesTheSameWindow();
+    void workWhenShownRunsOnceTheWindowIsUp();
     void unloadDestroysTheWindow_data();
     void unloadDestroysTheWindow();
     void showingAfterUnloadStartsAfresh();
@@ -116,7 +117,7 @@ void TestFormFrame::frame() {
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QVERIFY(flags & Qt::WindowCloseButtonHint);
-    QVERIFY(!form->windowIcon().isNull());
+    QTRY_VERIFY(!form->windowIcon().isNull()); // read just after the first window is first painted
     QVERIFY(form->testAttribute(Qt::WA_DeleteOnClose));
     QCOMPARE(form->palette().color(QPalette::Window), QColor(kLightGrey));
 
@@ -151,6 +152,31 @@ void TestFormFrame::showingAgainRaisesTheSameWindow() {
     QVERIFY(!second->isMinimized());
     QCOMPARE(openWindows(QStringLiteral("ProbeNormal")), 1);
     QCOMPARE(Forms::loaded(QStringLiteral("ProbeNormal")), first);
+}
+
+void TestFormFrame::workWhenShownRunsOnceTheWindowIsUp() {
+    ProbeWindow window(QStringLiteral("ProbeNormal"), FormSize::Normal);
+    QStringList seen;
+    const auto note = [&](const QString& step) {
+        return [&, step] {
+            // Handed to the window system, and nothing painted yet.
+            seen << QStringLiteral("%1 visible=%2 native=%3")
+                        .arg(step)
+                        .arg(window.isVisible())
+                        .arg(window.testAttribute(Qt::WA_WState_Created));
+        };
+    };
+    window.whenShown(note(QStringLiteral("first")));
+    window.whenShown(note(QStringLiteral("second")));
+    QVERIFY(seen.isEmpty());
+    window.show();
+    QCOMPARE(seen,
+             QStringList({QStringLiteral("first visible=1 native=1"), QStringLiteral("second visible=1 native=1")}));
+    window.hide();
+    window.show(); // the work was done once
+    QCOMPARE(seen.size(), 2);
+    window.whenShown(note(QStringLiteral("later"))); // on a shown window: at once
+    QCOMPARE(seen.last(), QStringLiteral("later visible=1 native=1"));
 }
 
 void TestFormFrame::unloadDestroysTheWindow_data() {
