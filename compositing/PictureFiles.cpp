@@ -7,10 +7,14 @@
 #include "PictureIntegrity.h"
 #include "Resample.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageIOPlugin>
 #include <QImageReader>
+#include <QPluginLoader>
+#include <QTransform>
 
 #include <algorithm>
 #include <array>
@@ -18,6 +22,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 #include <utility>
@@ -189,14 +194,111 @@ PictureError::PictureError(const QString& path, const QString& message)
 
 namespace {
 
-/// The picture's size as its header gives it, before anything is decoded. Qt reports a top-down bitmap's height as
-/// negative (as the header stores it); the picture is as high as its absolute value.
-QSize storedSize(QImageReader& reader) {
-    QSize size = reader.size();
-    if (reader.format() == "bmp" && size.height() < 0 && size.height() > std::numeric_limits<int>::min())
+/// The picture's size as its header gives it (`size`, from a reader of `format`), before anything is decoded. Qt
+/// reports a top-down bitmap's height as negative (as the header stores it); the picture is as high as its absolute
+/// value.
+QSize storedSize(QSize size, const QByteArray& format) {
+    if (format == "bmp" && size.height() < 0 && size.height() > std::numeric_limits<int>::min())
         size.setHeight(-size.height());
     return size;
 }
+
+QSize storedSize(QImageReader& reader) {
+    return storedSize(reader.size(), reader.format());
+}
+
+/// Qt's JPEG plugin, loaded by its file name from where Qt looks for plugins; none when it is not found there (a
+/// static Qt, a debug build's differently named plugin), and then QImageReader finds it as usual.
+///
+/// Asked for a JPEG, QImageReader first reads the description of every image plugin installed, ten files or more,
+/// which took longer than anything else the composer does besides decoding the photo and starting Qt.
+QImageIOPlugin* jpegPlugin() {
+    static QImageIOPlugin* const plugin = []() -> QImageIOPlugin* {
+#if defined(Q_OS_WIN)
+        const QString name = QStringLiteral("qjpeg.dll");
+#elif defined(Q_OS_MACOS)
+        const QString name = QStringLiteral("libqjpeg.dylib");
+#else
+        const QString name = QStringLiteral("libqjpeg.so");
+#endif
+        for (const QString& folder : QCoreApplication::libraryPaths()) {
+            const QString path = folder + QStringLiteral("/imageformats/") + name;
+            if (!QFileInfo(path).isFile())
+                continue;
+            QPluginLoader loader(path);
+            QObject* instance = loader.instance();
+            if (auto* jpeg = qobject_cast<QImageIOPlugin*>(instance)) {
+                // Where Qt keeps the plugins it loads itself.
+                if (QCoreApplication::instance() != nullptr && instance->parent() == nullptr)
+                    instance->moveToThread(QCoreApplication::instance()->thread());
+                return jpeg;
+            }
+        }
+        return nullptr;
+    }();
+    return plugin;
+}
+
+/// What LoadPicture asks of an image reader: a QImageReader, or for a JPEG the handler of Qt's JPEG plugin itself
+/// (jpegPlugin), asked the same things in the same way as QImageReader asks it.
+class PictureReader {
+public:
+    PictureReader(QIODevice* device, const QByteArray& format)
+        : m_reader(device, format) {
+        m_reader.setAutoDetectImageFormat(false);
+        m_reader.setAutoTransform(true);
+        if (format == "jpeg" && jpegPlugin() != nullptr &&
+            (jpegPlugin()->capabilities(device, format) & QImageIOPlugin::CanRead))
+            m_handler.reset(jpegPlugin()->create(device, format));
+    }
+
+    bool canRead() { return m_handler ? m_handler->canRead() : m_reader.canRead(); }
+    QSize size() { return m_handler ? m_handler->option(QImageIOHandler::Size).toSize() : m_reader.size(); }
+    QImageIOHandler::Transformations transformation() {
+        if (!m_handler)
+            return m_reader.transformation();
+        return QImageIOHandler::Transformations(m_handler->option(QImageIOHandler::ImageTransformation).toInt());
+    }
+    QImage::Format imageFormat() {
+        return m_handler ? QImage::Format(m_handler->option(QImageIOHandler::ImageFormat).toInt())
+                         : m_reader.imageFormat();
+    }
+    bool supportsScaledSize() {
+        return m_handler ? m_handler->supportsOption(QImageIOHandler::ScaledSize)
+                         : m_reader.supportsOption(QImageIOHandler::ScaledSize);
+    }
+    void setScaledSize(QSize size) {
+        if (m_handler)
+            m_handler->setOption(QImageIOHandler::ScaledSize, size);
+        else
+            m_reader.setScaledSize(size);
+    }
+
+    /// Decodes into `image`, turned upright as the file's EXIF orientation says.
+    bool read(QImage* image) {
+        if (!m_handler)
+            return m_reader.read(image);
+        const QImageIOHandler::Transformations turn = transformation();
+        m_handler->setOption(QImageIOHandler::Quality, -1); // the reader's default, which the handler takes as 75
+        if (!m_handler->read(image))
+            return false;
+        // As QImageReader turns it: mirrored first, then turned a quarter.
+        if (turn == QImageIOHandler::TransformationRotate270) {
+            *image = image->transformed(QTransform().rotate(270));
+        } else {
+            if (turn & (QImageIOHandler::TransformationMirror | QImageIOHandler::TransformationFlip))
+                *image = image->mirrored(turn & QImageIOHandler::TransformationMirror,
+                                         turn & QImageIOHandler::TransformationFlip);
+            if (turn & QImageIOHandler::TransformationRotate90)
+                *image = image->transformed(QTransform().rotate(90));
+        }
+        return true;
+    }
+
+private:
+    QImageReader m_reader;
+    std::unique_ptr<QImageIOHandler> m_handler;
+};
 
 /// True when every pixel of an ARGB32 picture has alpha 0.
 bool allTransparent(const QImage& image) {
@@ -295,10 +397,8 @@ QImage loadPicture(const QString& filePath, const QString& shownPath, QSize cove
     // The format comes from the content (a PNG named .jpg opens), and the reader is told it, so that Qt loads that
     // format's plugin only instead of asking every installed plugin whether it can read the file.
     const QByteArray format = detail::formatOf(file);
-    QImageReader reader(&file, format);
-    reader.setAutoDetectImageFormat(false);
-    reader.setAutoTransform(true);
-    reader.setAllocationLimit(kAllocationLimitMb);
+    QImageReader::setAllocationLimit(kAllocationLimitMb);
+    PictureReader reader(&file, format);
     if (!acceptedFormats().contains(format) || !reader.canRead())
         failOpen(path, QStringLiteral("the file is not a picture (BMP, GIF, JPEG or PNG)."));
 
@@ -312,7 +412,7 @@ QImage loadPicture(const QString& filePath, const QString& shownPath, QSize cove
         "the file is incomplete: it ends before the picture does (perhaps an unfinished download or copy).");
     const QString damaged = QStringLiteral("the picture is damaged and cannot be decoded.");
 
-    const QSize stored = storedSize(reader);
+    const QSize stored = storedSize(reader.size(), format);
     if (!stored.isValid() || stored.isEmpty())
         failOpen(path, structure() == detail::Structure::CutShort ? incomplete : damaged);
     if (qint64(stored.width()) * stored.height() > kMaxPixels) {
@@ -338,7 +438,7 @@ QImage loadPicture(const QString& filePath, const QString& shownPath, QSize cove
     QImage image;
     if (format == "jpeg") {
         JpegScale scale;
-        if (coverAtLeast.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        if (coverAtLeast.isValid() && reader.supportsScaledSize()) {
             // Qt scales before it applies the EXIF orientation, so a quarter turn swaps what must be covered.
             const bool quarterTurn = reader.transformation() & QImageIOHandler::TransformationRotate90;
             const QSize cover = coverAtLeast * kReductionMargin;
