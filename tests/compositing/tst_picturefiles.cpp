@@ -281,6 +281,8 @@ private slots:
     void opensByContent_data();
     void opensByContent();
     void appliesExifOrientation();
+    void everyExifOrientationAsQtReadsIt_data();
+    void everyExifOrientationAsQtReadsIt();
     void decodesJpegSmallerWhenAllowed_data();
     void decodesJpegSmallerWhenAllowed();
     void reducedJpegLeavesNoMoire_data();
@@ -381,6 +383,52 @@ void TestPictureFiles::appliesExifOrientation() {
     QVERIFY(looksLike(QPoint(180, 50), qRgb(255, 0, 0)));  // top right
     QVERIFY(looksLike(QPoint(180, 350), qRgb(0, 255, 0))); // bottom right
     QVERIFY(looksLike(QPoint(60, 200), qRgb(0, 0, 255)));  // left
+}
+
+void TestPictureFiles::everyExifOrientationAsQtReadsIt_data() {
+    QTest::addColumn<int>("orientation");
+    const char* const names[] = {"upright",       "mirrored",  "upside down",  "flipped",
+                                 "mirrored, 270", "turned 90", "mirrored, 90", "turned 270"};
+    for (int orientation = 1; orientation <= 8; ++orientation)
+        QTest::newRow(names[orientation - 1]) << orientation;
+}
+
+/// Each of the eight EXIF orientations turns the picture as Qt's own reader turns it, pixel for pixel.
+void TestPictureFiles::everyExifOrientationAsQtReadsIt() {
+    QFETCH(int, orientation);
+
+    // A picture that looks different every way it is turned or mirrored.
+    QImage picture(24, 16, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 10, y * 15, x < 6 && y < 4 ? 255 : 0));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(QImageWriter(&buffer, "jpeg").write(picture));
+    // An APP1 segment right after the start of the image: "Exif", a little-endian TIFF header and one IFD entry,
+    // the orientation (tag 0x0112, one SHORT).
+    QByteArray exif("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 24);
+    exif += char(orientation);
+    exif += QByteArray("\0\0\0\0\0\0\0", 7);
+    QByteArray segment("\xff\xe1", 2);
+    segment += char((exif.size() + 2) >> 8);
+    segment += char((exif.size() + 2) & 0xff);
+    jpeg.insert(2, segment + exif);
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath("turned.jpg");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(jpeg) == jpeg.size());
+    file.close();
+
+    QImageReader reader(path, "jpeg");
+    reader.setAutoTransform(true);
+    const QImage qtRead = reader.read().convertToFormat(QImage::Format_RGB32);
+    // The orientation is read at all: every one but the first changes the picture.
+    QImageReader unturned(path, "jpeg");
+    unturned.setAutoTransform(false);
+    QCOMPARE(qtRead == unturned.read().convertToFormat(QImage::Format_RGB32), orientation == 1);
+    QVERIFY(LoadPicture(path) == qtRead);
 }
 
 void TestPictureFiles::decodesJpegSmallerWhenAllowed_data() {
