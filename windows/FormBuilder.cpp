@@ -166,8 +166,20 @@ QWidget* makeControl(QWidget* parent, const ControlSpec& row) {
 
 namespace {
 
+/// The font families the system lists, read once: the font database answers one list far faster than it answers, family
+/// by family, whether it has each.
+const QStringList& installedFamilies() {
+    static const QStringList families = QFontDatabase::families();
+    return families;
+}
+
 /// Asks for the first of `families` that the system has, drawn as crisply as the system can.
 void setFamilies(QFont& font, const QStringList& families) {
+    QStringList installed;
+    for (const QString& family : families) {
+        if (installedFamilies().contains(family, Qt::CaseInsensitive))
+            installed << family;
+    }
 #ifdef Q_OS_WIN
     // Outlines hinted vertically only (DirectWrite): crisp at every scaling from 100 % to 200 %, where full GDI hinting
     // of some faces at 11 pixels (Liberation Sans under Wine) draws "I" and "!" as nothing at all.
@@ -175,16 +187,18 @@ void setFamilies(QFont& font, const QStringList& families) {
     // Windows answers a request for a face it does not have with another face of its own choosing: under Wine,
     // without Windows' fonts, the first of the machine's fonts in the alphabet, a mathematical face. Only a family
     // that the system lists is asked for.
-    const QStringList installed = QFontDatabase::families();
-    for (const QString& family : families) {
-        if (installed.contains(family, Qt::CaseInsensitive)) {
-            font.setFamily(family);
-            return;
-        }
-    }
-    font.setFamily(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    font.setFamily(installed.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()
+                                       : installed.first());
 #else
-    font.setFamilies(families); // fontconfig falls back to a close face by itself
+    // Naming the families the system has first spares Qt a search through fontconfig for a stand-in for each family it
+    // lacks (a good part of the time the first window takes to show); with none of them there, fontconfig picks a close
+    // face.
+    QStringList ordered = installed;
+    for (const QString& family : families) {
+        if (!ordered.contains(family))
+            ordered << family;
+    }
+    font.setFamilies(ordered);
 #endif
 }
 
