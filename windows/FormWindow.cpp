@@ -2,6 +2,7 @@
 
 #include "Colour.h"
 #include "Composer.h"
+#include "PictureFiles.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -13,7 +14,12 @@
 #include <QTimer>
 #include <algorithm>
 #include <future>
+#include <memory>
 #include <utility>
+
+#ifdef Q_OS_LINUX
+#include <dlfcn.h>
+#endif
 
 namespace tellura {
 
@@ -57,46 +63,68 @@ QImage backgroundPicture(FormSize size) {
                                                   : QStringLiteral(":/assets/backgrounds/normal.bmp"));
 }
 
-struct BackgroundAhead {
-    FormSize size = FormSize::Normal;
-    std::future<QImage> picture;
-};
-
-BackgroundAhead& backgroundAhead() {
-    static BackgroundAhead ahead;
-    return ahead;
+/// On Linux, Qt finds fonts through fontconfig, whose start (reading its configuration files and font caches) is the
+/// largest single cost of the first window's captions. Qt's own libraries bring fontconfig in; where this Qt does
+/// without it, there is nothing to start.
+void startFontconfig() {
+#ifdef Q_OS_LINUX
+    if (const auto init = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "FcInit")))
+        init();
+#endif
 }
 
-/// The background of a window of `size`: the one read ahead when there is one, else read now.
+/// What the program's first window needs that can be made on other threads: fontconfig started, and the background.
+struct FirstWindowAhead {
+    FormSize size = FormSize::Normal;
+    std::future<void> fonts;
+    std::future<QImage> background;
+};
+
+FirstWindowAhead& ahead() {
+    static FirstWindowAhead work;
+    return work;
+}
+
+/// Whether the background of a window of `size` is being read ahead, for the next such window to take.
+bool backgroundReadAhead(FormSize size) {
+    return ahead().background.valid() && ahead().size == size;
+}
+
+/// The background read ahead (see backgroundReadAhead), or, failing that, read now.
 QImage takeBackground(FormSize size) {
-    BackgroundAhead& ahead = backgroundAhead();
-    if (ahead.picture.valid() && ahead.size == size) {
-        QImage picture;
-        try {
-            picture = ahead.picture.get();   // a missing picture's error comes out here, as it would below
-        } catch (const std::future_error&) { // the reading was dropped unrun: read it here
-        }
-        if (!picture.isNull())
-            return picture;
-    }
-    return backgroundPicture(size);
+    QImage picture = ahead().background.get(); // a missing picture's error comes out here, as it would below
+    return picture.isNull() ? backgroundPicture(size) : picture;
+}
+
+/// Waits for fontconfig to have started, where it was started ahead: Qt would otherwise start it a second time.
+void fontsStarted() {
+    if (ahead().fonts.valid())
+        ahead().fonts.get();
 }
 
 } // namespace
 
-std::packaged_task<QImage()> FormWindow::readBackgroundAhead(FormSize size) {
-    std::packaged_task<QImage()> reading([size] { return backgroundPicture(size); });
-    BackgroundAhead& ahead = backgroundAhead();
-    ahead.size = size;
-    ahead.picture = reading.get_future();
-    return reading;
+void FormWindow::prepareFirstWindow(FormSize size) {
+    FirstWindowAhead& work = ahead();
+    work.size = size;
+    // One thread, fonts first: the captions are measured before the window is painted. (With two, the main thread
+    // would share the processor with both while it makes the window.)
+    auto fonts = std::make_shared<std::promise<void>>();
+    work.fonts = fonts->get_future();
+    work.background = std::async(std::launch::async, [size, fonts] {
+        startFontconfig();
+        fonts->set_value();
+        return backgroundPicture(size);
+    });
 }
 
 FormWindow::FormWindow(const QString& name, FormSize size, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
-    , m_size(size)
-    , m_background(QPixmap::fromImage(takeBackground(size))) {
+    , m_size(size) {
+    // The program's first window takes its background, read meanwhile, when it first paints.
+    if (!backgroundReadAhead(size))
+        m_background = QPixmap::fromImage(backgroundPicture(size));
     setObjectName(name);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Tellura!"));
@@ -114,6 +142,13 @@ void FormWindow::Unload() {
 }
 
 void FormWindow::paintEvent(QPaintEvent*) {
+    if (m_background.isNull() && backgroundReadAhead(m_size)) {
+        try {
+            m_background = QPixmap::fromImage(takeBackground(m_size));
+        } catch (const PictureError& error) { // only a broken build lacks it; the window stays grey
+            qWarning("%s", qPrintable(error.message()));
+        }
+    }
     QPainter painter(this);
     painter.fillRect(rect(), QColor(kLightGrey));
     painter.drawPixmap(0, 0, m_background);
@@ -136,6 +171,8 @@ void FormWindow::setVisible(bool visible) {
     if (!visible || !isVisible())
         return;
     const std::vector<std::function<void()>> work = std::exchange(m_whenShown, {});
+    if (!work.empty())
+        fontsStarted(); // the work measures captions
     for (const auto& step : work)
         step();
     if (!m_focusPlaced) {

@@ -34,10 +34,10 @@ public:
     void Unload();
 
     static QSize clientSize(FormSize size);
-    /// The reading of the background picture of a window of `size`, for another thread to run: the next window of that
-    /// size takes the picture when it is made, so that the program's first window need not wait for it. May be called
-    /// and run before the QApplication exists.
-    static std::packaged_task<QImage()> readBackgroundAhead(FormSize size);
+    /// Starts, on other threads, what the program's first window (of `size`) will need: fontconfig (on Linux), for its
+    /// captions, and its background picture, for its first paint. The window is meanwhile made and handed to the window
+    /// system, and Qt's accessibility bridge connects to the desktop's message bus.
+    static void prepareFirstWindow(FormSize size);
     /// The program's icon, read once and made the application's, so that every window and dialog shows it. The first
     /// window asks for it only once it has been painted: the window is there sooner, and the icon follows at once.
     static QIcon programIcon();
