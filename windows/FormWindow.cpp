@@ -128,6 +128,8 @@ FormWindow::FormWindow(const QString& name, FormSize size, QWidget* parent)
     setObjectName(name);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Tellura!"));
+    // paintEvent covers the whole window, so Qt need not fill it with the background colour first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     // The icon is the application's (programIcon), which every window shows without setting it itself.
     setFixedSize(clientSize(size));
 
@@ -150,7 +152,10 @@ void FormWindow::paintEvent(QPaintEvent*) {
         }
     }
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(kLightGrey));
+    // The window paints all of itself (see the constructor): grey where the picture does not reach.
+    const QRect pictured = m_background.rect();
+    if (!pictured.contains(rect()))
+        painter.fillRect(QRegion(rect()).subtracted(pictured).boundingRect(), QColor(kLightGrey));
     painter.drawPixmap(0, 0, m_background);
     if (!m_iconAsked && QGuiApplication::windowIcon().isNull()) {
         // The program's first window: read the icon once this first picture of the window is on the screen.
