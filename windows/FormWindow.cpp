@@ -144,9 +144,11 @@ void FormWindow::Unload() {
 }
 
 void FormWindow::paintEvent(QPaintEvent*) {
-    if (m_background.isNull() && backgroundReadAhead(m_size)) {
+    if (m_background.isNull() && !m_backgroundTaken) {
+        m_backgroundTaken = true;
         try {
-            m_background = QPixmap::fromImage(takeBackground(m_size));
+            m_background =
+                QPixmap::fromImage(backgroundReadAhead(m_size) ? takeBackground(m_size) : backgroundPicture(m_size));
         } catch (const PictureError& error) { // only a broken build lacks it; the window stays grey
             qWarning("%s", qPrintable(error.message()));
         }
