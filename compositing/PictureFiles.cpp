@@ -203,10 +203,6 @@ QSize storedSize(QSize size, const QByteArray& format) {
     return size;
 }
 
-QSize storedSize(QImageReader& reader) {
-    return storedSize(reader.size(), reader.format());
-}
-
 /// Qt's JPEG plugin, loaded by its file name from where Qt looks for plugins; none when it is not found there (a
 /// static Qt, a debug build's differently named plugin), and then QImageReader finds it as usual.
 ///
@@ -598,11 +594,14 @@ QSize PictureSize(const QString& path) {
     QFile file(openable.path());
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QImageReader reader(&file);
-    reader.setDecideFormatFromContent(true);
-    if (!acceptedFormats().contains(reader.format()))
+    // The format from the first bytes, as LoadPicture takes it: asking Qt to decide it from the content would load
+    // every image plugin to ask each.
+    const QByteArray format = detail::formatOf(file);
+    if (!acceptedFormats().contains(format))
         return {};
-    const QSize size = storedSize(reader);
+    QImageReader reader(&file, format);
+    reader.setAutoDetectImageFormat(false);
+    const QSize size = storedSize(reader.size(), format);
     if (!size.isValid())
         return {};
     // The reader reports the size as stored; a quarter turn from the EXIF orientation swaps it.
