@@ -95,6 +95,10 @@ QImage loadExportedSprite(const QString& path) {
     return sprite;
 }
 
+bool isExportedSprite(const QString& path) {
+    return PictureSize(path) == kSpriteSize;
+}
+
 QString originalCopyPath(const QString& root, const QString& path) {
     const QDir top(root);
     return QDir::cleanPath(top.absoluteFilePath(QString::fromLatin1(kOriginalsFolder) + QLatin1Char('/') +
@@ -152,6 +156,72 @@ void replaceSpritesKeepingOriginals(std::span<const SpriteReplacement> replaceme
         }
         ++written;
     }
+}
+
+ExportFolder::ExportFolder(const QString& root, std::vector<QString> rowFileNames) {
+    const QFileInfo info(root);
+    if (root.isEmpty() || !info.isDir()) {
+        throw PictureError(root,
+                           QStringLiteral("Cannot use %1 as the export folder: it is not a folder.").arg(quoted(root)));
+    }
+    m_root = QDir::cleanPath(info.absoluteFilePath());
+    for (const QStringList& paths : findExportedFiles(m_root, rowFileNames)) {
+        std::vector<ExportedFile>& files = m_files.emplace_back();
+        for (const QString& path : paths)
+            files.push_back({path});
+    }
+    m_saved.assign(m_files.size(), false);
+}
+
+QString ExportFolder::note(std::size_t row) const {
+    const std::vector<ExportedFile>& found = files(row);
+    if (found.empty())
+        return QStringLiteral("none found");
+    QStringList places;
+    for (const ExportedFile& file : found) {
+        const QString folder = QDir(m_root).relativeFilePath(QFileInfo(file.path).absolutePath());
+        places << (folder == QLatin1String(".") ? QStringLiteral("top") : QDir::toNativeSeparators(folder));
+    }
+    return found.size() == 1 ? QStringLiteral("1 file (%1)").arg(places.front())
+                             : QStringLiteral("%1 files (%2)").arg(found.size()).arg(places.join(QStringLiteral(", ")));
+}
+
+QString ExportFolder::details(std::size_t row) const {
+    QStringList lines;
+    for (const ExportedFile& file : files(row))
+        lines << QDir::toNativeSeparators(file.path);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QImage ExportFolder::exportedSprite(const ExportedFile& file) const {
+    return loadExportedSprite(exportedTemplatePath(m_root, file.path));
+}
+
+std::vector<SpriteReplacement> ExportFolder::compose(std::size_t row, const Compose& compose) const {
+    std::vector<SpriteReplacement> replacements;
+    // Every file is its own template: each gets the paste on its own pixels.
+    for (const ExportedFile& file : files(row)) {
+        const QImage exported = exportedSprite(file);
+        replacements.push_back({file.path, compose(file, exported), m_root, exported});
+    }
+    return replacements;
+}
+
+QString ExportFolder::write(std::size_t row, std::span<const SpriteReplacement> replacements, BitmapDepth depth) {
+    replaceSpritesKeepingOriginals(replacements, depth);
+    m_saved.at(row) = true;
+
+    QStringList written;
+    for (const SpriteReplacement& each : replacements)
+        written << QDir::toNativeSeparators(QDir(m_root).relativeFilePath(each.path));
+    return written.size() == 1 ? QStringLiteral("Saved %1 in the export folder.").arg(written.front())
+                               : QStringLiteral("Saved %1 files in the export folder: %2.")
+                                     .arg(written.size())
+                                     .arg(written.join(QStringLiteral(", ")));
+}
+
+QString ExportFolder::save(std::size_t row, const Compose& compose, BitmapDepth depth) {
+    return write(row, this->compose(row, compose), depth);
 }
 
 } // namespace tellura

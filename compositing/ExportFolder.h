@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -24,6 +25,9 @@ std::vector<QStringList> findExportedFiles(const QString& root, std::span<const 
 /// Loads an exported sprite and checks that it is one: a picture file of exactly kSpriteSize. Throws PictureError
 /// naming the file and the reason otherwise.
 QImage loadExportedSprite(const QString& path);
+
+/// True when the file at `path` is a picture of exactly kSpriteSize as its header gives it, read without decoding it.
+bool isExportedSprite(const QString& path);
 
 /// Where the original of `path` is kept: `root/tellura-originals/<path relative to root>`.
 QString originalCopyPath(const QString& root, const QString& path);
@@ -49,5 +53,60 @@ struct SpriteReplacement {
 /// back, the copies made by this call are removed, and PictureError names the file and the reason.
 void replaceSpritesKeepingOriginals(std::span<const SpriteReplacement> replacements,
                                     BitmapDepth depth = BitmapDepth::Indexed8);
+
+/// One exported sprite file that belongs to a save row.
+struct ExportedFile {
+    QString path; ///< absolute
+};
+
+/// The folder the object tool exported an object to, as an editor or the composer works in it: which files belong to
+/// each save row, which rows were saved since it was attached, what each row's note says, and saving a row into its
+/// files, all or nothing, with every original kept once under `tellura-originals/`.
+///
+/// The rows are given by the file names the object tool gave their large sprites ("News_large_front_p.bmp"); every
+/// file of that name anywhere in the tree belongs to the row (see findExportedFiles).
+class ExportFolder {
+public:
+    /// What a save composes for one file: the new sprite, given the file and the sprite it was exported with.
+    using Compose = std::function<QImage(const ExportedFile& file, const QImage& exported)>;
+
+    /// Looks through the tree under `root` for the files of every row. Throws PictureError when `root` is not a
+    /// folder.
+    ExportFolder(const QString& root, std::vector<QString> rowFileNames);
+
+    /// The folder, absolute and clean.
+    const QString& root() const { return m_root; }
+    std::size_t rowCount() const { return m_files.size(); }
+    /// The files of save row `row`, in path order; empty for a row the folder has no file for.
+    const std::vector<ExportedFile>& files(std::size_t row) const { return m_files.at(row); }
+    /// Whether `row` was saved since the folder was attached.
+    bool isSaved(std::size_t row) const { return m_saved.at(row); }
+
+    /// What the row's note says about its files: "none found", "1 file (top)", "2 files (top, news)": the folders
+    /// are relative to the export folder. Whether the row was saved is isSaved's to say.
+    QString note(std::size_t row) const;
+    /// Every file of the row, one full path per line, for the note's tool tip.
+    QString details(std::size_t row) const;
+
+    /// The sprite `file` was exported with (its kept original, when Tellura! replaced it before), checked to be a
+    /// television sprite. Throws PictureError naming the file and the reason.
+    QImage exportedSprite(const ExportedFile& file) const;
+
+    /// Every file of `row` with the sprite `compose` makes on the sprite it was exported with, ready to be written.
+    /// Throws PictureError naming a file that cannot be read or is not a sprite.
+    std::vector<SpriteReplacement> compose(std::size_t row, const Compose& compose) const;
+    /// Writes `replacements` (made by compose() for `row`) all or nothing, each original kept once (see
+    /// replaceSpritesKeepingOriginals), marks the row saved and returns what was written, in one line. Throws
+    /// PictureError naming the file and the reason; then no file is changed.
+    QString write(std::size_t row, std::span<const SpriteReplacement> replacements,
+                  BitmapDepth depth = BitmapDepth::Indexed8);
+    /// compose() and write(): every file is read and checked before any is written.
+    QString save(std::size_t row, const Compose& compose, BitmapDepth depth = BitmapDepth::Indexed8);
+
+private:
+    QString m_root;
+    std::vector<std::vector<ExportedFile>> m_files; ///< per row
+    std::vector<bool> m_saved;                      ///< per row
+};
 
 } // namespace tellura

@@ -33,7 +33,7 @@ constexpr ControlSpec kTSForm5Separator[] = {
 };
 // The screen-image box and its three buttons in one row, the separator under them, and the "Saving:" line.
 constexpr ControlSpec kOneTileCheapTop[] = {
-    {K::PictureBox,     "Picture2", "",              3480,  480,  285,  285},
+    {K::PictureBox,     kScreenBoxName, "",              3480,  480,  285,  285},
     {K::CommandButton,  command(C::OpenImage), "Open Image",    3840,  480, 1695,  375},
     {K::CommandButton,  command(C::ChangeScreen), "Change Screen", 5640,  480, 1695,  375},
     {K::CommandButton,  command(C::ClearScreen), "Clear Screen",  7440,  480, 1695,  375},
@@ -42,7 +42,7 @@ constexpr ControlSpec kOneTileCheapTop[] = {
     {K::Label,          "",         "In order to save, follow these simple steps!", 4080, 1080, 4815, 255},
 };
 constexpr ControlSpec kOneTileModerateTop[] = {
-    {K::PictureBox,     "Picture2", "",              3480,  360,  720,  675},
+    {K::PictureBox,     kScreenBoxName, "",              3480,  360,  720,  675},
     {K::CommandButton,  command(C::OpenImage), "Open Image",    4320,  360, 1455,  375},
     {K::CommandButton,  command(C::ChangeScreen), "Change Screen", 6000,  360, 1455,  375},
     {K::CommandButton,  command(C::ClearScreen), "Clear Screen",  7680,  360, 1455,  375},
@@ -77,7 +77,7 @@ constexpr ControlSpec kTSForm3Top[] = {
     {K::PictureBox,     kLeftCanvas, "",             960,  520, 2100, 5820},
     {K::PictureBox,     kRightCanvas, "",            3120,  520, 2100, 5820},
     {K::VerticalLine,   "",         "",              5280,    0,    0, 6600},
-    {K::PictureBox,     "Picture2", "",              5400,  360, 1485, 1035},
+    {K::PictureBox,     kScreenBoxName, "",              5400,  360, 1485, 1035},
     {K::CommandButton,  command(C::OpenImage), "Open Image",    6960,  360, 2175,  375},
     {K::CommandButton,  command(C::ChangeScreen), "Change Screen", 6960,  720, 2175,  375},
     {K::CommandButton,  command(C::ClearScreen), "Clear Screen",  6960, 1080, 2175,  375},
@@ -113,13 +113,13 @@ constexpr ControlSpec kSSTwoTileCanvases[] = {
     {K::VerticalLine,   "",         "",              5280,    0,    0, 8445},
 };
 constexpr ControlSpec kSSForm3ScreenBox[] = {
-    {K::PictureBox,     "Picture2", "",              960, 6600, 1485, 1035},
+    {K::PictureBox,     kScreenBoxName, "",              960, 6600, 1485, 1035},
     {K::CommandButton,  command(C::OpenImage), "Open Image",    2520, 6600, 2655,  255},
     {K::CommandButton,  command(C::ChangeScreen), "Change Screen", 2520, 6960, 2655,  255},
     {K::CommandButton,  command(C::ClearScreen), "Clear Screen",  2520, 7320, 2655,  255},
 };
 constexpr ControlSpec kSSForm6ScreenBox[] = {
-    {K::PictureBox,     "Picture2", "",              960, 6600, 1545, 1080},
+    {K::PictureBox,     kScreenBoxName, "",              960, 6600, 1545, 1080},
     {K::CommandButton,  command(C::OpenImage), "Open Image",    2640, 6600, 2535,  255},
     {K::CommandButton,  command(C::ChangeScreen), "Change Screen", 2640, 6960, 2535,  255},
     {K::CommandButton,  command(C::ClearScreen), "Clear Screen",  2640, 7320, 2535,  255},
@@ -235,7 +235,7 @@ void appendOneTileNotes(std::vector<ControlSpec>& out, const EditorConfig& confi
     for (const SaveTarget& row : config.saveTable) {
         const auto k = std::size_t(row.channel);
         out.push_back({K::Label,
-                       "",
+                       keepCaption(noteObjectName(row)),
                        row.spriteNote,
                        notes.textLeft,
                        notes.tops[k],
@@ -264,8 +264,8 @@ void appendFramedNotes(std::vector<ControlSpec>& out, const EditorConfig& config
             continue;
         const auto k = std::size_t(row.channel);
         // Both tiles' frames show their notes alike.
-        out.push_back({K::Label, "", row.spriteNote, notes.textLeft, notes.tops[k], notes.textWidths[k], kLineHeight,
-                       FontStyle::Dialog, frame, "notes"});
+        out.push_back({K::Label, keepCaption(noteObjectName(row)), row.spriteNote, notes.textLeft, notes.tops[k],
+                       notes.textWidths[k], kLineHeight, FontStyle::Dialog, frame, "notes"});
         out.push_back({K::Label, "", keepCaption(channelCaption(row.channel)), notes.nameLeft, notes.tops[k],
                        notes.nameWidths[k], kLineHeight, FontStyle::DialogBold, frame, "channel names"});
     }
@@ -323,11 +323,23 @@ std::string_view canvasObjectName(TileSide side) {
     return side == TileSide::Right ? kRightCanvas : kLeftCanvas;
 }
 
-QString optionObjectName(const SaveTarget& row) {
+namespace {
+
+QString rowObjectName(const char* kind, const SaveTarget& row) {
     const QString tile = row.tile == TileSide::Left    ? QStringLiteral("Left")
                          : row.tile == TileSide::Right ? QStringLiteral("Right")
                                                        : QString();
-    return QStringLiteral("Opt") + channelCaption(row.channel) + tile;
+    return QLatin1String(kind) + channelCaption(row.channel) + tile;
+}
+
+} // namespace
+
+QString optionObjectName(const SaveTarget& row) {
+    return rowObjectName("Opt", row);
+}
+
+QString noteObjectName(const SaveTarget& row) {
+    return rowObjectName("Note", row);
 }
 
 std::vector<ControlSpec> editorLayout(const EditorConfig& config) {

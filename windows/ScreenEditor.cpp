@@ -60,12 +60,6 @@ const QString kExportFolderTip =
                    "this window).\nTellura! then finds every sprite of this television in it, shows it, and \u201cSave "
                    "TV\u201d saves straight into it, keeping each original under tellura-originals.");
 
-// Where a found file is, as the notes say it: its folder relative to the export folder, or "top".
-QString placeOf(const QString& root, const QString& path) {
-    const QString folder = QDir(root).relativeFilePath(QFileInfo(path).absolutePath());
-    return folder == QLatin1String(".") ? QStringLiteral("top") : QDir::toNativeSeparators(folder);
-}
-
 QString wrongSpriteSize(const QString& path, QSize found) {
     return QStringLiteral("\u201c%1\u201d is %2 \u00d7 %3 pixels, but a television sprite exported by The Sims "
                           "Transmogrifier is %4 \u00d7 %5 pixels. The sprite was not changed.")
@@ -87,7 +81,7 @@ ScreenEditor::ScreenEditor(const EditorConfig& config, const FileDialogProvider&
 
     // The screen-image box is addressed in its own scale, covering the whole box whatever its pixel size.
     m_screenImage.setUserScale(m_screenImage.width() * kTwipsPerPixel, m_screenImage.height() * kTwipsPerPixel);
-    m_screenBox = findChild<PictureBox*>(QStringLiteral("Picture2"));
+    m_screenBox = formControl<PictureBox>(this, kScreenBoxName);
     m_screenBox->setBackgroundColour(QColor(kScreenBoxBackground));
     m_screenBox->setAccessibleName(QStringLiteral("Screen picture"));
     m_screenBox->setAccessibleDescription(
@@ -98,31 +92,20 @@ ScreenEditor::ScreenEditor(const EditorConfig& config, const FileDialogProvider&
         PictureSurface& surface = tileConfig.side == TileSide::Right ? m_rightCanvas : m_leftCanvas;
         const QImage sprite = builtInPicture(tileConfig.templateResource);
         surface = PictureSurface(sprite);
-        m_tiles.push_back({&tileConfig, &surface, findChild<PictureBox*>(toQString(canvasObjectName(tileConfig.side))),
-                           nullptr, sprite});
+        m_tiles.push_back(
+            {&tileConfig, &surface, formControl<PictureBox>(this, canvasObjectName(tileConfig.side)), nullptr, sprite});
     }
     for (Tile& each : m_tiles)
         setUpCanvas(each);
 
-    // Each row's note is the anonymous label showing its sprite note; rows never share one.
-    QList<QLabel*> labels = findChildren<QLabel*>();
     for (const SaveTarget& row : config.saveTable) {
-        QLabel* note = nullptr;
-        for (QLabel*& label : labels) {
-            if (label && label->objectName().isEmpty() && label->text() == toQString(row.spriteNote)) {
-                note = std::exchange(label, nullptr);
-                break;
-            }
-        }
-        auto* option = findChild<QRadioButton*>(optionObjectName(row));
+        auto* option = formControl<QRadioButton>(this, keepCaption(optionObjectName(row)));
         connect(option, &QRadioButton::toggled, this, [this](bool checked) {
             if (checked)
                 showSelectedChannel();
         });
-        m_options.push_back({&row, option, note});
+        m_options.push_back({&row, option, formControl<QLabel>(this, keepCaption(noteObjectName(row)))});
     }
-    m_found.resize(m_options.size());
-    m_saved.resize(m_options.size());
 
     const auto connectButton = [this](EditorCommand command, void (ScreenEditor::*handler)()) {
         connect(button(command), &QPushButton::clicked, this, handler);
@@ -136,7 +119,7 @@ ScreenEditor::ScreenEditor(const EditorConfig& config, const FileDialogProvider&
     connectButton(EditorCommand::Preview, &ScreenEditor::showPreview);
     connect(button(EditorCommand::ExportFolder), &QPushButton::clicked, this, [this] {
         // Once a folder is attached the button carries a menu instead (change or detach).
-        if (m_exportFolder.isEmpty())
+        if (!m_exportFolder)
             chooseExportFolder();
     });
     button(EditorCommand::Preview)
@@ -162,7 +145,7 @@ ScreenEditor::ScreenEditor(const EditorConfig& config, const FileDialogProvider&
 ScreenEditor::~ScreenEditor() = default;
 
 QPushButton* ScreenEditor::button(EditorCommand command) const {
-    return findChild<QPushButton*>(toQString(editorCommandName(command)));
+    return formControl<QPushButton>(this, editorCommandName(command));
 }
 
 void ScreenEditor::setUpCanvas(Tile& tile) {
@@ -278,13 +261,12 @@ void ScreenEditor::showSelectedChannel() {
     const Option* selected = selectedOption();
     for (Tile& each : m_tiles) {
         QImage sprite = each.chosenSprite;
-        if (!m_exportFolder.isEmpty() && selected) {
-            const SaveTarget* row = m_config.saveTarget(selected->row->channel, each.config->side);
-            const QStringList none;
-            const QStringList& files = row ? m_found[std::size_t(row - m_config.saveTable.data())] : none;
-            if (!files.isEmpty()) {
+        const SaveTarget* row = selected ? m_config.saveTarget(selected->row->channel, each.config->side) : nullptr;
+        if (m_exportFolder && row) {
+            const std::vector<ExportedFile>& files = m_exportFolder->files(rowIndex(*row));
+            if (!files.empty()) {
                 try {
-                    sprite = loadExportedSprite(exportedTemplatePath(m_exportFolder, files.front()));
+                    sprite = m_exportFolder->exportedSprite(files.front());
                 } catch (const PictureError& error) {
                     tellUser(this, error.message());
                 }
@@ -297,43 +279,35 @@ void ScreenEditor::showSelectedChannel() {
     refresh();
 }
 
+std::size_t ScreenEditor::rowIndex(const SaveTarget& row) const {
+    return std::size_t(&row - m_config.saveTable.data());
+}
+
 void ScreenEditor::saveTv() {
     const Option* selected = selectedOption();
     if (!selected)
         return;
-    const auto index = std::size_t(selected - m_options.data());
-    if (!m_exportFolder.isEmpty() && !m_found[index].isEmpty()) {
-        saveIntoExportFolder(index);
+    const std::size_t row = rowIndex(*selected->row);
+    if (m_exportFolder && !m_exportFolder->files(row).empty()) {
+        saveIntoExportFolder(row);
         return;
     }
     saveThroughDialog(*selected);
 }
 
 bool ScreenEditor::saveIntoExportFolder(std::size_t row) {
-    const TileSide side = m_options[row].row->tile;
-    std::vector<SpriteReplacement> replacements;
+    const TileSide side = m_config.saveTable[row].tile;
+    QString report;
     try {
-        // Every file is its own template: each gets the paste on its own pixels.
-        for (const QString& path : m_found[row]) {
-            const QImage spriteTemplate = loadExportedSprite(exportedTemplatePath(m_exportFolder, path));
-            replacements.push_back({path, composedOn(side, spriteTemplate), m_exportFolder, spriteTemplate});
-        }
-        replaceSpritesKeepingOriginals(replacements);
+        report = m_exportFolder->save(
+            row, [&](const ExportedFile&, const QImage& exported) { return composedOn(side, exported); });
     } catch (const PictureError& error) {
         tellUser(this, error.message() + QStringLiteral(" Nothing was saved."));
         return false;
     }
-    QStringList written;
-    for (const SpriteReplacement& each : replacements)
-        written << QDir::toNativeSeparators(QDir(m_exportFolder).relativeFilePath(each.path));
-    m_lastReport =
-        written.size() == 1
-            ? QStringLiteral("Saved %1 in the export folder.").arg(written.front())
-            : QStringLiteral("Saved %1 files in the export folder: %2.").arg(written.size()).arg(written.join(", "));
-    m_saved[row] = true;
     updateExportFolderControls();
     QPushButton* save = button(EditorCommand::SaveTv);
-    QToolTip::showText(save->mapToGlobal(QPoint(0, save->height())), m_lastReport, save, {}, 6000);
+    QToolTip::showText(save->mapToGlobal(QPoint(0, save->height())), report, save, {}, 6000);
     return true;
 }
 
@@ -353,15 +327,7 @@ void ScreenEditor::saveThroughDialog(const Option& option) {
     const QString path = dialog.path;
     try {
         // An exported sprite that is being replaced is kept, once, in tellura-originals beside it.
-        bool exportedSprite = false;
-        if (QFileInfo(path).isFile()) {
-            try {
-                loadExportedSprite(path);
-                exportedSprite = true;
-            } catch (const PictureError&) {
-            }
-        }
-        if (exportedSprite) {
+        if (isExportedSprite(path)) {
             const SpriteReplacement replacement{path, sprite, QFileInfo(path).absolutePath(), surface->basePicture()};
             replaceSpritesKeepingOriginals(std::span(&replacement, 1), depth);
         } else {
@@ -474,18 +440,16 @@ void ScreenEditor::useBuiltInSprite(TileSide side) {
 }
 
 bool ScreenEditor::attachExportFolder(const QString& folder) {
-    const QFileInfo info(folder);
-    if (!info.isDir()) {
-        tellUser(this, QStringLiteral("Cannot use \u201c%1\u201d as the export folder: it is not a folder.")
-                           .arg(QDir::toNativeSeparators(folder)));
+    std::vector<QString> names;
+    for (const SaveTarget& row : m_config.saveTable)
+        names.push_back(toQString(row.defaultFileName));
+    try {
+        // A folder that cannot be attached leaves the attached one as it was.
+        m_exportFolder = ExportFolder(folder, std::move(names));
+    } catch (const PictureError& error) {
+        tellUser(this, error.message());
         return false;
     }
-    m_exportFolder = QDir::cleanPath(info.absoluteFilePath());
-    std::vector<QString> names;
-    for (const Option& option : m_options)
-        names.push_back(toQString(option.row->defaultFileName));
-    m_found = findExportedFiles(m_exportFolder, names);
-    m_saved.assign(m_options.size(), false);
     updateExportFolderControls();
     showSelectedChannel();
     return true;
@@ -493,59 +457,42 @@ bool ScreenEditor::attachExportFolder(const QString& folder) {
 
 void ScreenEditor::chooseExportFolder() {
     CommonDialog& dialog = *m_folderDialog;
-    dialog.path = m_exportFolder;
+    dialog.path = m_exportFolder ? m_exportFolder->root() : QString();
     dialog.fileTypes.clear();
     if (dialog.ShowFolder())
         attachExportFolder(dialog.path);
 }
 
 void ScreenEditor::detachExportFolder() {
-    m_exportFolder.clear();
-    m_found.assign(m_options.size(), {});
-    m_saved.assign(m_options.size(), false);
+    m_exportFolder.reset();
     updateExportFolderControls();
     showSelectedChannel();
 }
 
-QStringList ScreenEditor::foundFiles(std::size_t row) const {
-    return row < m_found.size() ? m_found[row] : QStringList();
-}
-
 QString ScreenEditor::noteText(std::size_t row) const {
-    if (row >= m_options.size())
-        return {};
-    const Option& option = m_options[row];
-    if (m_exportFolder.isEmpty())
-        return toQString(option.row->spriteNote);
-    const QStringList& files = m_found[row];
-    QString text;
-    if (files.isEmpty()) {
-        text = QStringLiteral("none found");
-    } else {
-        QStringList places;
-        for (const QString& path : files)
-            places << placeOf(m_exportFolder, path);
-        text = files.size() == 1 ? QStringLiteral("1 file (%1)").arg(places.front())
-                                 : QStringLiteral("%1 files (%2)").arg(files.size()).arg(places.join(", "));
-    }
-    return m_saved[row] ? QStringLiteral("\u2713 saved: ") + text : text;
+    if (!m_exportFolder)
+        return toQString(m_config.saveTable[row].spriteNote);
+    const QString text = m_exportFolder->note(row);
+    return m_exportFolder->isSaved(row) ? QStringLiteral("\u2713 saved: ") + text : text;
 }
 
 void ScreenEditor::updateExportFolderControls() {
     QPushButton* folderButton = button(EditorCommand::ExportFolder);
-    const bool attached = !m_exportFolder.isEmpty();
+    const bool attached = m_exportFolder.has_value();
     if (!folderButton->property("detachedCaption").isValid())
         folderButton->setProperty("detachedCaption", folderButton->text());
 
     if (attached) {
-        const QString name = QFileInfo(m_exportFolder).fileName().isEmpty() ? QDir::toNativeSeparators(m_exportFolder)
-                                                                            : QFileInfo(m_exportFolder).fileName();
+        const QString root = QDir::toNativeSeparators(m_exportFolder->root());
+        const QString name = QFileInfo(m_exportFolder->root()).fileName().isEmpty()
+                                 ? root
+                                 : QFileInfo(m_exportFolder->root()).fileName();
         const QFontMetrics metrics(folderButton->font());
         folderButton->setText(metrics.elidedText(name, Qt::ElideMiddle, folderButton->width() - 8));
-        folderButton->setToolTip(QStringLiteral("Export folder: %1").arg(QDir::toNativeSeparators(m_exportFolder)));
+        folderButton->setToolTip(QStringLiteral("Export folder: %1").arg(root));
         auto* menu = new QMenu(folderButton);
         menu->setObjectName(QStringLiteral("ExportFolderMenu"));
-        QAction* shown = menu->addAction(QDir::toNativeSeparators(m_exportFolder));
+        QAction* shown = menu->addAction(root);
         shown->setEnabled(false);
         menu->addSeparator();
         connect(menu->addAction(QStringLiteral("Change Export Folder\u2026")), &QAction::triggered, this,
@@ -570,13 +517,10 @@ void ScreenEditor::updateExportFolderControls() {
             continue;
         const QString text = noteText(i);
         note->setText(attached ? QFontMetrics(note->font()).elidedText(text, Qt::ElideRight, note->width()) : text);
-        QString tip = toQString(m_options[i].row->spriteNote).trimmed();
-        if (attached) {
-            tip += QLatin1Char('\n') + text;
-            for (const QString& path : m_found[i])
-                tip += QLatin1Char('\n') + QDir::toNativeSeparators(path);
-        }
-        note->setToolTip(attached ? tip : QString());
+        const QString details = attached ? m_exportFolder->details(i) : QString();
+        note->setToolTip(attached ? toQString(m_options[i].row->spriteNote).trimmed() + QLatin1Char('\n') + text +
+                                        (details.isEmpty() ? QString() : QLatin1Char('\n') + details)
+                                  : QString());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Catalogue.h"
 #include "EditorLayouts.h"
+#include "ExportFolder.h"
 #include "FileDialogs.h"
 #include "FormWindow.h"
 #include "PictureSurface.h"
@@ -90,19 +91,11 @@ public:
     void chooseExportFolder();
     /// Forgets the export folder: the canvases show the built-in or chosen sprites again.
     void detachExportFolder();
-    /// The attached folder, or empty.
-    const QString& exportFolder() const { return m_exportFolder; }
-    /// The files found for save row `row` (index into the save table), in path order.
-    QStringList foundFiles(std::size_t row) const;
-    /// The text the note of save row `row` shows now.
-    QString noteText(std::size_t row) const;
-    /// What the last "Save TV" into the export folder wrote, in one line.
-    const QString& lastReport() const { return m_lastReport; }
+    /// The attached export folder, or nullptr.
+    const ExportFolder* exportFolder() const { return m_exportFolder ? &*m_exportFolder : nullptr; }
 
     /// "Preview…": the television as the game draws it, in a window of its own that follows the canvases.
     void showPreview();
-    /// The picture the preview window shows.
-    QImage previewImage() const;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -119,7 +112,7 @@ private:
     struct Option {
         const SaveTarget* row;
         QRadioButton* button;
-        QLabel* note; ///< the label showing the row's sprite note
+        QLabel* note; ///< the label showing the row's sprite note, or what the export folder holds for it
     };
 
     Tile* tile(TileSide side);
@@ -134,6 +127,12 @@ private:
     void showSelectedChannel();
     /// The canvas of `side` drawn on `sprite`, with what was pasted since "Clear Screen".
     QImage composedOn(TileSide side, const QImage& sprite) const;
+    /// The index of `row` in the save table.
+    std::size_t rowIndex(const SaveTarget& row) const;
+    /// The text the note of save row `row` shows.
+    QString noteText(std::size_t row) const;
+    /// The picture the preview window shows.
+    QImage previewImage() const;
     bool saveIntoExportFolder(std::size_t row);
     void saveThroughDialog(const Option& option);
     void updateExportFolderControls();
@@ -149,10 +148,7 @@ private:
     /// The screen-image box as it was at the last "Change Screen", until "Clear Screen".
     std::optional<PictureSurface> m_pasted;
 
-    QString m_exportFolder;
-    std::vector<QStringList> m_found; ///< per save row
-    std::vector<bool> m_saved;        ///< per save row, since the folder was attached
-    QString m_lastReport;
+    std::optional<ExportFolder> m_exportFolder;
     QPointer<PreviewWindow> m_preview;
 
     std::unique_ptr<CommonDialog> m_openDialog;   ///< `CommonDialog2`

@@ -44,6 +44,11 @@ private slots:
     void replacesAllAndKeepsOriginalsOnce();
     void failureLeavesEveryFileAsItWas_data();
     void failureLeavesEveryFileAsItWas();
+    void folderNotesEachRowsFiles();
+    void folderThatIsNotOneIsRefused_data();
+    void folderThatIsNotOneIsRefused();
+    void folderSavesARowOnItsOwnSprites();
+    void folderSaveThatFailsChangesNothing();
 };
 
 void TestExportFolder::findsByNameAnywhereIgnoringCase() {
@@ -166,6 +171,101 @@ void TestExportFolder::failureLeavesEveryFileAsItWas() {
     QVERIFY(!QFileInfo::exists(root + QStringLiteral("/tellura-originals/a/News_large_front_p.bmp")));
     if (broken == QLatin1String("read-only"))
         QCOMPARE(readAll(second), original);
+}
+
+void TestExportFolder::folderNotesEachRowsFiles() {
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    writeFile(root + QStringLiteral("/News_large_front_p.bmp"), rle8Bitmap(ownSprite()));
+    writeFile(root + QStringLiteral("/news/NEWS_LARGE_FRONT_P.BMP"), rle8Bitmap(ownSprite()));
+    writeFile(root + QStringLiteral("/a/b/sports_large_front_p.bmp"), rle8Bitmap(ownSprite()));
+
+    const ExportFolder folder(root + QStringLiteral("/a/.."),
+                              {QStringLiteral("News_large_front_p.bmp"), QStringLiteral("Sports_large_front_p.bmp"),
+                               QStringLiteral("Horror_large_front_p.bmp")});
+    QCOMPARE(folder.root(), QDir::cleanPath(root));
+    QCOMPARE(folder.rowCount(), std::size_t(3));
+    QCOMPARE(folder.files(0).size(), std::size_t(2));
+    QCOMPARE(folder.files(0)[1].path, root + QStringLiteral("/news/NEWS_LARGE_FRONT_P.BMP"));
+    QCOMPARE(folder.note(0), QStringLiteral("2 files (top, news)"));
+    QCOMPARE(folder.note(1), QDir::toNativeSeparators(QStringLiteral("1 file (a/b)")));
+    QCOMPARE(folder.note(2), QStringLiteral("none found"));
+    QCOMPARE(folder.details(1), QDir::toNativeSeparators(root + QStringLiteral("/a/b/sports_large_front_p.bmp")));
+    QVERIFY(!folder.isSaved(0));
+}
+
+void TestExportFolder::folderThatIsNotOneIsRefused_data() {
+    QTest::addColumn<QString>("relative");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("a file") << "file.bmp";
+    QTest::newRow("no name") << "";
+}
+
+void TestExportFolder::folderThatIsNotOneIsRefused() {
+    QFETCH(QString, relative);
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("file.bmp")), rle8Bitmap(ownSprite()));
+    const QString path = relative.isEmpty() ? QString() : dir.filePath(relative);
+    try {
+        ExportFolder folder(path, {QStringLiteral("News_large_front_p.bmp")});
+        QFAIL("a folder that is not one was attached");
+    } catch (const PictureError& error) {
+        QVERIFY2(error.message().contains(QStringLiteral("not a folder")), qPrintable(error.message()));
+    }
+}
+
+void TestExportFolder::folderSavesARowOnItsOwnSprites() {
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    const QString first = root + QStringLiteral("/News_large_front_p.bmp");
+    const QString second = root + QStringLiteral("/old/news_large_front_p.bmp");
+    const QByteArray firstOriginal = rle8Bitmap(ownSprite());
+    writeFile(first, firstOriginal);
+    writeFile(second, encodeBitmap(uniformSprite(Qt::blue), BitmapDepth::Rgb24));
+    ExportFolder folder(root, {QStringLiteral("News_large_front_p.bmp")});
+
+    // Each file is composed on its own sprite: here, its top-left pixel is kept and the rest painted red.
+    const auto paintRed = [](const ExportedFile&, const QImage& exported) {
+        QImage sprite = uniformSprite(Qt::red);
+        sprite.setPixel(0, 0, exported.pixel(0, 0));
+        return sprite;
+    };
+    const QString report = folder.save(0, paintRed);
+    QCOMPARE(report, QStringLiteral("Saved 2 files in the export folder: News_large_front_p.bmp, %1.")
+                         .arg(QDir::toNativeSeparators(QStringLiteral("old/news_large_front_p.bmp"))));
+    QVERIFY(folder.isSaved(0));
+    QCOMPARE(LoadPicture(first).pixel(0, 0), qRgb(255, 255, 0));
+    QCOMPARE(LoadPicture(second).pixel(0, 0), qRgb(0, 0, 255));
+    QCOMPARE(LoadPicture(second).pixel(5, 5), qRgb(255, 0, 0));
+    QCOMPARE(readAll(root + QStringLiteral("/tellura-originals/News_large_front_p.bmp")), firstOriginal);
+
+    // A later save starts again from the sprite as it was exported, not from the one Tellura! wrote.
+    const auto keepExported = [](const ExportedFile&, const QImage& exported) { return exported; };
+    folder.save(0, keepExported);
+    QCOMPARE(LoadPicture(first).convertToFormat(QImage::Format_RGB32),
+             ownSprite().convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(readAll(root + QStringLiteral("/tellura-originals/News_large_front_p.bmp")), firstOriginal);
+}
+
+void TestExportFolder::folderSaveThatFailsChangesNothing() {
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    const QByteArray original = rle8Bitmap(ownSprite());
+    const QString good = root + QStringLiteral("/a/News_large_front_p.bmp");
+    const QString bad = root + QStringLiteral("/b/News_large_front_p.bmp");
+    writeFile(good, original);
+    writeFile(bad, rle8Bitmap(ownSprite(QSize(136, 200))));
+    ExportFolder folder(root, {QStringLiteral("News_large_front_p.bmp")});
+    try {
+        folder.save(0, [](const ExportedFile&, const QImage&) { return uniformSprite(Qt::red); });
+        QFAIL("a file that is not a sprite was written over");
+    } catch (const PictureError& error) {
+        QVERIFY2(error.message().contains(QStringLiteral("136 \u00d7 200")), qPrintable(error.message()));
+        QCOMPARE(error.path(), bad);
+    }
+    QVERIFY(!folder.isSaved(0));
+    QCOMPARE(readAll(good), original);
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral("/tellura-originals")));
 }
 
 QTEST_GUILESS_MAIN(TestExportFolder)

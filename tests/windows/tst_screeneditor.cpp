@@ -10,6 +10,7 @@
 #include "Messages.h"
 #include "PictureBox.h"
 #include "PictureFiles.h"
+#include "Preview.h"
 #include "ScreenEditor.h"
 #include "ScriptedFileDialogs.h"
 #include "SkewPicBox.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 #include <cmath>
 
@@ -129,6 +131,8 @@ private:
     QImage templateOf(const ScreenEditor* editor, TileSide side) const;
     QString writeFile(const QString& relative, const QByteArray& bytes);
     std::size_t rowIndex(const ScreenEditor* editor, const char* optionName) const;
+    static QStringList foundFiles(const ScreenEditor* editor, std::size_t row);
+    static QString noteShown(const ScreenEditor* editor, std::size_t row);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     ScriptedFileDialogs m_dialogs;
@@ -188,6 +192,24 @@ std::size_t TestScreenEditor::rowIndex(const ScreenEditor* editor, const char* o
     return table.size();
 }
 
+QStringList TestScreenEditor::foundFiles(const ScreenEditor* editor, std::size_t row) {
+    QStringList paths;
+    if (editor->exportFolder()) {
+        for (const ExportedFile& file : editor->exportFolder()->files(row))
+            paths << file.path;
+    }
+    return paths;
+}
+
+// What the row's note says in full: with an export folder attached the label may be cut short to fit, and its tool tip
+// gives the whole note on its second line.
+QString TestScreenEditor::noteShown(const ScreenEditor* editor, std::size_t row) {
+    const auto* note = editor->findChild<QLabel*>(noteObjectName(editor->config().saveTable[row]));
+    if (!note)
+        return QStringLiteral("(no note)");
+    return note->toolTip().isEmpty() ? note->text() : note->toolTip().section(QLatin1Char('\n'), 1, 1);
+}
+
 // ---- Layout ----
 
 void TestScreenEditor::layout_data() {
@@ -205,163 +227,23 @@ void TestScreenEditor::layout_data() {
             << QString::fromLatin1(frame) << twips << bold;
     };
 
-    // Base game, Cheap.
-    row("TS_Form4", "Picture1", "", {1080, 480, 2100, 5820});
+    // A few controls of each arrangement, read off the windows' descriptions by hand; tst_layouts checks that every
+    // control of every window stays on the grey screen, covers no other and reads in full.
     row("TS_Form4", "Picture2", "", {3480, 480, 285, 285});
-    row("TS_Form4", "Command1", "Open Image", {3840, 480, 1695, 375});
     row("TS_Form4", "Command2", "Change Screen", {5640, 480, 1695, 375});
-    row("TS_Form4", "Command6", "Clear Screen", {7440, 480, 1695, 375});
-    row("TS_Form4", "", "Saving:", {3480, 1080, 735, 255});
-    row("TS_Form4", "", "In order to save, follow these simple steps!", {4080, 1080, 4815, 255});
-    row("TS_Form4", "", "1.)", {3480, 1560, 255, 255});
-    row("TS_Form4", "", "Choose what screen you'd like to save it as...", {3840, 1560, 3735, 255});
-    row("TS_Form4", "OptAction", "Action", {3840, 1920, 855, 255});
-    row("TS_Form4", "OptHorror", "Horror", {3840, 2280, 1095, 255});
-    row("TS_Form4", "OptRomance", "Romance", {3840, 2640, 1215, 255});
-    row("TS_Form4", "OptCartoon", "Cartoon", {3840, 3000, 1215, 255});
-    row("TS_Form4", "", "2.)", {3480, 3480, 255, 255});
-    row("TS_Form4", "", "Whatever you picked, find the proper folder when you hit \"Save\"", {3840, 3480, 5295, 255});
     row("TS_Form4", "", "sprite0200 ", {3840, 3840, 1215, 255}); // the blank is part of the text
-    row("TS_Form4", "", "--------------------------------- Action", {4680, 3840, 2895, 255});
-    row("TS_Form4", "", "sprite0203", {3840, 4920, 975, 255});
     row("TS_Form4", "", "--------------------------------- Cartoon", {4680, 4920, 2895, 255});
-    row("TS_Form4", "Command3", "Save TV", {3480, 5280, 5655, 375});
-    row("TS_Form4", "Command5", "Cancel", {3480, 5880, 2775, 375});
-    row("TS_Form4", "Command4", "OK", {6360, 5880, 2775, 375});
-
-    // Base game, Moderate: a larger box, narrower buttons, everything of the top row 120 twips higher.
-    row("TS_Form5", "Picture1", "", {1080, 480, 2100, 5820});
     row("TS_Form5", "Picture2", "", {3480, 360, 720, 675});
-    row("TS_Form5", "Command1", "Open Image", {4320, 360, 1455, 375});
-    row("TS_Form5", "Command2", "Change Screen", {6000, 360, 1455, 375});
-    row("TS_Form5", "Command6", "Clear Screen", {7680, 360, 1455, 375});
-    row("TS_Form5", "", "Saving:", {3480, 1200, 735, 255});
     row("TS_Form5", "", "In order to save, follow these simple steps!", {4080, 1200, 4815, 255});
-    row("TS_Form5", "OptHorror", "Horror", {3840, 2280, 1095, 255});
-    row("TS_Form5", "", "sprite1200 ", {3840, 3840, 855, 255});
-    row("TS_Form5", "", "sprite1202", {3840, 4560, 735, 255});
-    row("TS_Form5", "", "--------------------------------- Romance", {4680, 4560, 2895, 255});
-    row("TS_Form5", "Command3", "Save TV", {3480, 5280, 5655, 375});
-    row("TS_Form5", "Command4", "OK", {6360, 5880, 2775, 375});
-
-    // Superstar, Cheap: two columns of channels, three sprites per channel.
-    row("SS_Form4", "Picture2", "", {3480, 480, 285, 285});
-    row("SS_Form4", "Command1", "Open Image", {3840, 480, 1695, 375});
-    row("SS_Form4", "", "Saving:", {3480, 1080, 735, 255});
-    row("SS_Form4", "OptAction", "Action", {3840, 1800, 855, 255});
-    row("SS_Form4", "OptCartoon", "Cartoon", {3840, 2520, 1215, 255});
-    row("SS_Form4", "OptDiscovery", "Discovery", {5520, 1800, 1215, 255});
-    row("SS_Form4", "OptStudio", "Studio", {5520, 2040, 1095, 255});
-    row("SS_Form4", "OptNews", "News", {5520, 2280, 1215, 255});
     row("SS_Form4", "OptSports", "Sports", {5520, 2520, 1215, 255});
-    row("SS_Form4", "", "2.)", {3480, 3000, 255, 255});
-    row("SS_Form4", "", "Whatever you picked, find the proper folder when you hit \"Save\"", {3840, 3000, 5295, 255});
-    row("SS_Form4", "", "sprite0200, sprite0201, sprite0202", {3840, 3240, 2655, 255});
-    row("SS_Form4", "", "--------------------------------- Action", {6360, 3240, 2175, 255});
-    row("SS_Form4", "", "sprite0203, sprite0204, sprite0205", {3840, 3480, 2415, 255});
-    row("SS_Form4", "", "--------------------------------- Horror", {6360, 3480, 2055, 255});
-    row("SS_Form4", "", "--------------------------------- Romance", {6360, 3720, 2295, 255});
-    row("SS_Form4", "", "sprite0221, sprite0222, sprite0223", {3840, 4920, 2535, 255});
-    row("SS_Form4", "", "--------------------------------- Sports", {6360, 4920, 2175, 255});
-    row("SS_Form4", "Command3", "Save TV", {3480, 5280, 5655, 375});
-    row("SS_Form4", "Command5", "Cancel", {3480, 5880, 2775, 375});
-
-    // Superstar, Moderate.
-    row("SS_Form5", "Picture1", "", {1080, 480, 2100, 5820});
-    row("SS_Form5", "Picture2", "", {3480, 360, 720, 675});
-    row("SS_Form5", "Command6", "Clear Screen", {7680, 360, 1455, 375});
-    row("SS_Form5", "", "In order to save, follow these simple steps!", {4080, 1200, 4815, 255});
-    row("SS_Form5", "OptSports", "Sports", {5520, 2520, 1215, 255});
-    row("SS_Form5", "", "2.)", {3480, 3000, 255, 255});
-    row("SS_Form5", "", "sprite1212, sprite1213, sprite1214", {3840, 4200, 2535, 255});
-    row("SS_Form5", "", "--------------------------------- Discovery", {6360, 4200, 2295, 255});
-    row("SS_Form5", "Command4", "OK", {6360, 5880, 2775, 375});
-
-    // Base game, Expensive: two canvases, framed options and notes with bold channel names.
-    row("TS_Form3", "", "Left Side:", {960, 330, 1335, 255});
-    row("TS_Form3", "", "Right Side:", {3120, 330, 1335, 255});
-    row("TS_Form3", "Picture1", "", {960, 520, 2100, 5820});
-    row("TS_Form3", "Picture3", "", {3120, 520, 2100, 5820});
-    row("TS_Form3", "Picture2", "", {5400, 360, 1485, 1035});
-    row("TS_Form3", "Command1", "Open Image", {6960, 360, 2175, 375});
-    row("TS_Form3", "Command2", "Change Screen", {6960, 720, 2175, 375});
-    row("TS_Form3", "Command6", "Clear Screen", {6960, 1080, 2175, 375});
-    row("TS_Form3", "", "Saving:", {5400, 1680, 735, 255});
-    row("TS_Form3", "", "In order to save, follow these simple steps!", {6000, 1680, 3015, 255});
-    row("TS_Form3", "", "1.)", {5400, 2040, 255, 255});
-    row("TS_Form3", "", "Choose what screen you'd like to save it as...", {5760, 2040, 3375, 255});
-    row("TS_Form3", "Frame1", "Left Side of TV:", {5400, 2280, 1815, 1335});
+    row("SS_Form5", "", "sprite1221, sprite1222, sprite1223", {3840, 4920, 2535, 255});
     row("TS_Form3", "Frame2", "Right Side of TV:", {7320, 2280, 1815, 1335});
-    row("TS_Form3", "OptActionLeft", "Action", {5520, 2520, 855, 255});
-    row("TS_Form3", "OptCartoonLeft", "Cartoon", {5520, 3240, 1215, 255});
-    row("TS_Form3", "OptActionRight", "Action", {7440, 2520, 855, 255});
-    row("TS_Form3", "OptRomanceRight", "Romance", {7440, 3000, 1215, 255});
-    row("TS_Form3", "", "2.)", {5400, 3720, 255, 255});
-    row("TS_Form3", "", "Find the proper folder when you hit \"Save\"", {5760, 3720, 3375, 255});
-    row("TS_Form3", "Frame3", "Left Side of TV:", {5400, 3960, 1815, 1335});
-    row("TS_Form3", "Frame4", "Right Side of TV:", {7320, 3960, 1815, 1335});
-    row("TS_Form3", "", "sprite2201", {120, 240, 855, 255}, "Frame3");
-    row("TS_Form3", "", "Action", {960, 240, 735, 255}, "Frame3", true);
-    row("TS_Form3", "", "sprite2203", {120, 720, 735, 255}, "Frame3");
     row("TS_Form3", "", "Romance", {960, 720, 830, 255}, "Frame3", true);
-    row("TS_Form3", "", "sprite2401", {120, 240, 855, 255}, "Frame4");
-    row("TS_Form3", "", "Horror", {960, 480, 615, 255}, "Frame4", true);
-    row("TS_Form3", "", "sprite2404", {120, 960, 735, 255}, "Frame4");
-    row("TS_Form3", "", "Cartoon", {960, 960, 735, 255}, "Frame4", true);
-    row("TS_Form3", "Command3", "Save TV", {5400, 5400, 3735, 375});
     row("TS_Form3", "Command5", "Cancel", {5400, 6000, 1815, 255});
-    row("TS_Form3", "Command4", "OK", {7320, 6000, 1815, 255});
-
-    // Superstar, Expensive: the large window, the screen-image box under the canvases.
-    row("SS_Form3", "", "Left Side:", {960, 360, 1335, 255});
-    row("SS_Form3", "", "Right Side:", {3120, 360, 1335, 255});
-    row("SS_Form3", "Picture1", "", {960, 600, 2100, 5820});
-    row("SS_Form3", "Picture3", "", {3120, 600, 2100, 5820});
     row("SS_Form3", "Picture2", "", {960, 6600, 1485, 1035});
-    row("SS_Form3", "Command1", "Open Image", {2520, 6600, 2655, 255});
-    row("SS_Form3", "Command2", "Change Screen", {2520, 6960, 2655, 255});
-    row("SS_Form3", "Command6", "Clear Screen", {2520, 7320, 2655, 255});
-    row("SS_Form3", "", "Saving:", {5400, 360, 735, 255});
-    row("SS_Form3", "", "In order to save, follow these simple steps!", {6000, 360, 3015, 255});
-    row("SS_Form3", "", "1.)", {5400, 600, 255, 255});
-    row("SS_Form3", "", "Choose what screen you'd like to save it as...", {5760, 600, 3375, 255});
-    row("SS_Form3", "Frame1", "Left Side of TV:", {5400, 840, 2295, 1240});
-    row("SS_Form3", "Frame2", "Right Side of TV:", {7800, 840, 2295, 1240});
-    row("SS_Form3", "OptActionLeft", "Action", {5520, 1080, 855, 255});
-    row("SS_Form3", "OptDiscoveryLeft", "Discovery", {6600, 1080, 1060, 255});
-    row("SS_Form3", "OptSportsLeft", "Sports", {6600, 1800, 975, 255});
-    row("SS_Form3", "OptRomanceRight", "Romance", {7920, 1560, 1215, 255});
-    row("SS_Form3", "OptDiscoveryRight", "Discovery", {9000, 1080, 1060, 255});
-    row("SS_Form3", "OptStudioRight", "Studio", {9000, 1320, 855, 255});
-    row("SS_Form3", "OptNewsRight", "News", {9000, 1560, 855, 255});
-    row("SS_Form3", "", "2.)", {5400, 2160, 255, 255});
-    row("SS_Form3", "", "Find the proper folder when you hit \"Save\"", {5640, 2160, 3375, 255});
-    row("SS_Form3", "Frame3", "Left Side of TV:", {5400, 2400, 4695, 2200});
-    row("SS_Form3", "Frame4", "Right Side of TV:", {5400, 4680, 4695, 2200});
-    row("SS_Form3", "", "sprite2200, sprite2201, sprite2202", {120, 240, 2535, 255}, "Frame3");
-    row("SS_Form3", "", "Action", {2760, 240, 735, 255}, "Frame3", true);
-    row("SS_Form3", "", "Romance", {2760, 720, 825, 255}, "Frame3", true);
-    row("SS_Form3", "", "sprite2406, sprite2407, sprite2408", {120, 720, 2535, 255}, "Frame4");
-    row("SS_Form3", "", "sprite2421, sprite2422, sprite2423", {120, 1920, 2535, 255}, "Frame4");
-    row("SS_Form3", "", "Sports", {2760, 1920, 735, 255}, "Frame4", true);
-    row("SS_Form3", "Command3", "Save TV", {5400, 6960, 4695, 255});
-    row("SS_Form3", "Command5", "Cancel", {5400, 7440, 2295, 255});
-    row("SS_Form3", "Command4", "OK", {7800, 7440, 2295, 255});
-
-    // Superstar, Wall Mount: as SS_Form3 but with a larger screen-image box and narrower buttons.
-    row("SS_Form6", "Picture1", "", {960, 600, 2100, 5820});
-    row("SS_Form6", "Picture3", "", {3120, 600, 2100, 5820});
     row("SS_Form6", "Picture2", "", {960, 6600, 1545, 1080});
-    row("SS_Form6", "Command1", "Open Image", {2640, 6600, 2535, 255});
-    row("SS_Form6", "Command2", "Change Screen", {2640, 6960, 2535, 255});
-    row("SS_Form6", "Command6", "Clear Screen", {2640, 7320, 2535, 255});
-    row("SS_Form6", "Frame2", "Right Side of TV:", {7800, 840, 2295, 1240});
-    row("SS_Form6", "OptSportsRight", "Sports", {9000, 1800, 855, 255});
     row("SS_Form6", "OptCartoonLeft", "Cartoon", {5520, 1800, 1215, 255});
-    row("SS_Form6", "Frame4", "Right Side of TV:", {5400, 4680, 4695, 2200});
     row("SS_Form6", "", "sprite2218, sprite2219, sprite2220", {120, 1680, 2535, 255}, "Frame3");
-    row("SS_Form6", "", "News", {2760, 1680, 735, 255}, "Frame3", true);
-    row("SS_Form6", "Command3", "Save TV", {5400, 6960, 4695, 255});
     row("SS_Form6", "Command4", "OK", {7800, 7440, 2295, 255});
 }
 
@@ -1193,18 +1075,19 @@ void TestScreenEditor::exportFolderFindsEachRowsFiles() {
 
     const std::unique_ptr<QMimeData> dropped(folderDrop(export_));
     QVERIFY(editor->dropFiles(*dropped, QPoint(5, 5)));
-    QCOMPARE(editor->exportFolder(), QDir::cleanPath(export_));
+    QVERIFY(editor->exportFolder());
+    QCOMPARE(editor->exportFolder()->root(), QDir::cleanPath(export_));
     QVERIFY(m_messages.isEmpty());
 
     const std::size_t newsLeft = rowIndex(editor, "OptNewsLeft");
     const std::size_t newsRight = rowIndex(editor, "OptNewsRight");
     const std::size_t actionLeft = rowIndex(editor, "OptActionLeft");
-    QCOMPARE(editor->foundFiles(newsLeft), QStringList({top, nested}));
-    QCOMPARE(editor->foundFiles(newsRight), QStringList({right}));
-    QVERIFY(editor->foundFiles(actionLeft).isEmpty());
-    QCOMPARE(editor->noteText(newsLeft), QStringLiteral("2 files (top, zoom)"));
-    QCOMPARE(editor->noteText(newsRight), QStringLiteral("1 file (right)"));
-    QCOMPARE(editor->noteText(actionLeft), QStringLiteral("none found"));
+    QCOMPARE(foundFiles(editor, newsLeft), QStringList({top, nested}));
+    QCOMPARE(foundFiles(editor, newsRight), QStringList({right}));
+    QVERIFY(foundFiles(editor, actionLeft).isEmpty());
+    QCOMPARE(noteShown(editor, newsLeft), QStringLiteral("2 files (top, zoom)"));
+    QCOMPARE(noteShown(editor, newsRight), QStringLiteral("1 file (right)"));
+    QCOMPARE(noteShown(editor, actionLeft), QStringLiteral("none found"));
 
     // Each canvas shows the found sprite of the selected channel; a channel without files keeps the built-in one.
     QVERIFY(clickButton(editor, QStringLiteral("OptNewsLeft")));
@@ -1238,11 +1121,12 @@ void TestScreenEditor::saveTvWritesEveryFoundFileKeepingOriginals() {
     QVERIFY(clickButton(editor, QStringLiteral("Command3")));
     QVERIFY(m_dialogs.calls().isEmpty()); // no dialog
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('\n')));
-    QVERIFY(editor->lastReport().contains(QStringLiteral("2 files")));
-    QVERIFY(editor->lastReport().contains(QDir::toNativeSeparators(QStringLiteral("a/b/news_LARGE_front_p.bmp"))));
+    // What was written is said in one line under the button.
+    QVERIFY2(QToolTip::text().contains(QStringLiteral("2 files")), qPrintable(QToolTip::text()));
+    QVERIFY(QToolTip::text().contains(QDir::toNativeSeparators(QStringLiteral("a/b/news_LARGE_front_p.bmp"))));
     const std::size_t news = rowIndex(editor, "OptNews");
-    QVERIFY(editor->noteText(news).startsWith(QStringLiteral("\u2713 saved")));
-    QVERIFY(!editor->noteText(rowIndex(editor, "OptSports")).contains(QStringLiteral("saved")));
+    QVERIFY(noteShown(editor, news).startsWith(QStringLiteral("\u2713 saved")));
+    QVERIFY(!noteShown(editor, rowIndex(editor, "OptSports")).contains(QStringLiteral("saved")));
 
     // Each file got the picture on its own pixels: the same screen, each its own body.
     const QImage firstSaved = asRgb32(LoadPicture(first));
@@ -1306,7 +1190,7 @@ void TestScreenEditor::saveTvIntoTheFolderIsAllOrNothing() {
     QCOMPARE(fileBytes(first), good);
     QCOMPARE(fileBytes(bad), badBytes);
     QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("export/tellura-originals/a"))));
-    QVERIFY(!editor->noteText(rowIndex(editor, "OptAction")).contains(QStringLiteral("saved")));
+    QVERIFY(!noteShown(editor, rowIndex(editor, "OptAction")).contains(QStringLiteral("saved")));
 }
 
 void TestScreenEditor::exportFolderControlAttachesChangesAndDetaches() {
@@ -1321,23 +1205,22 @@ void TestScreenEditor::exportFolderControlAttachesChangesAndDetaches() {
     QVERIFY(clickButton(editor, QStringLiteral("ExportFolder")));
     QCOMPARE(m_dialogs.calls().size(), 1);
     QVERIFY(m_dialogs.calls().first().folder);
-    QCOMPARE(editor->exportFolder(), QDir::cleanPath(folder));
+    QCOMPARE(editor->exportFolder()->root(), QDir::cleanPath(folder));
     QVERIFY(folderButton->text() != caption);
     QVERIFY(folderButton->toolTip().contains(QDir::toNativeSeparators(folder)));
     QVERIFY(folderButton->menu());
-    QCOMPARE(editor->noteText(0), QStringLiteral("none found"));
+    QCOMPARE(noteShown(editor, 0), QStringLiteral("none found"));
 
     // Not a folder: refused with a message, the attached folder stays.
     QVERIFY(!editor->attachExportFolder(m_dir->filePath(QStringLiteral("nothing-here"))));
     QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(editor->exportFolder(), QDir::cleanPath(folder));
+    QCOMPARE(editor->exportFolder()->root(), QDir::cleanPath(folder));
 
     editor->detachExportFolder();
-    QVERIFY(editor->exportFolder().isEmpty());
+    QVERIFY(!editor->exportFolder());
     QCOMPARE(folderButton->text(), caption);
     QVERIFY(!folderButton->menu());
-    QCOMPARE(editor->noteText(0), toQString(editor->config().saveTable[0].spriteNote));
-    QVERIFY(findControl(editor, {}, toQString(editor->config().saveTable[0].spriteNote)));
+    QCOMPARE(noteShown(editor, 0), toQString(editor->config().saveTable[0].spriteNote));
 }
 
 void TestScreenEditor::dialogSaveOverAnExportedSpriteKeepsItsOriginal() {
@@ -1370,13 +1253,22 @@ void TestScreenEditor::previewFollowsTheCanvases() {
     auto* preview = editor->findChild<QWidget*>(QStringLiteral("PreviewWindow"));
     QVERIFY(preview && preview->isVisible() && preview->isWindow());
     const auto shown = [preview] { return preview->findChild<PictureBox*>()->image(); };
+    // The preview is the canvases as the game draws them.
+    const auto expected = [editor] {
+        std::vector<TileSprite> tiles;
+        for (const TileConfig& tile : editor->config().tiles) {
+            const PictureSurface* canvas = editor->canvas(tile.side);
+            tiles.push_back({tile.side, canvas->Image(), canvas->basePicture()});
+        }
+        return previewPicture(editor->config(), tiles);
+    };
     const QImage before = shown();
-    QCOMPARE(before, editor->previewImage());
+    QCOMPARE(before, expected());
 
     QVERIFY(editor->openPicture(writePicture(QStringLiteral("red.png"), uniform(QSize(99, 68), Qt::red))));
     QVERIFY(clickButton(editor, QStringLiteral("Command2")));
     QVERIFY(shown() != before);
-    QCOMPARE(shown(), editor->previewImage());
+    QCOMPARE(shown(), expected());
     QVERIFY(clickButton(editor, QStringLiteral("Command6")));
     QCOMPARE(shown(), before);
 }

@@ -336,34 +336,43 @@ int writePreview(const Request& request, TemplateFor templateFor) {
     return Success;
 }
 
-// --export-dir: replaces every file of the export folder named as the request's save row, all or nothing.
+// --export-dir: replaces every file of the export folder that belongs to the request's save row, all or nothing.
 int intoExportFolder(const Request& request) {
-    const QString name = toQString(request.row->defaultFileName);
     if (!QFileInfo(request.exportDir).isDir()) {
         return fail(CannotRead, QStringLiteral("Cannot use “%1” as the export folder: there is no such folder.")
                                     .arg(QDir::toNativeSeparators(request.exportDir)));
     }
-    const QString root = QDir::cleanPath(QFileInfo(request.exportDir).absoluteFilePath());
-    const std::vector<QString> names{name};
-    const QStringList found = findExportedFiles(root, names).front();
-    if (found.isEmpty()) {
+    // The channel's rows of every tile: the other tile of a two-tile set shows its own sprite in the preview.
+    std::vector<const SaveTarget*> rows;
+    std::vector<QString> names;
+    for (const TileConfig& tile : request.config->tiles) {
+        rows.push_back(request.config->saveTarget(request.row->channel, tile.side));
+        names.push_back(toQString(rows.back()->defaultFileName));
+    }
+    const auto rowOf = [&](const SaveTarget* row) { return std::size_t(std::ranges::find(rows, row) - rows.begin()); };
+    std::optional<ExportFolder> folder;
+    try {
+        folder.emplace(request.exportDir, names);
+    } catch (const PictureError& error) {
+        return fail(CannotRead, error.message());
+    }
+    const std::size_t row = rowOf(request.row);
+    if (folder->files(row).empty()) {
         return fail(CannotRead, QStringLiteral("No file named “%1” (in any letter case) in “%2” or its folders; "
                                                "nothing was written.")
-                                    .arg(name, QDir::toNativeSeparators(root)));
+                                    .arg(names[row], QDir::toNativeSeparators(folder->root())));
     }
+    // Every file is read and composed before any is written.
     std::vector<SpriteReplacement> replacements;
     try {
-        for (const QString& path : found) {
-            const QImage spriteTemplate = loadExportedSprite(exportedTemplatePath(root, path));
-            replacements.push_back({path,
-                                    composeSprite(*request.config, *request.row, request.picture, &spriteTemplate),
-                                    root, spriteTemplate});
-        }
+        replacements = folder->compose(row, [&](const ExportedFile&, const QImage& exported) {
+            return composeSprite(*request.config, *request.row, request.picture, &exported);
+        });
     } catch (const PictureError& error) {
         return fail(CannotRead, error.message() + QStringLiteral(" Nothing was written."));
     }
     try {
-        replaceSpritesKeepingOriginals(replacements, request.depth);
+        folder->write(row, replacements, request.depth);
     } catch (const PictureError& error) {
         return fail(CannotWrite, error.message());
     }
@@ -372,14 +381,12 @@ int intoExportFolder(const Request& request) {
 
     if (request.preview.isEmpty())
         return Success;
-    // The other tile of a two-tile set shows its own exported sprite of the channel when the folder has one.
     const auto templateFor = [&](TileSide side) -> std::optional<QImage> {
-        const SaveTarget* row = request.config->saveTarget(request.row->channel, side);
-        const std::vector<QString> rowNames{toQString(row->defaultFileName)};
-        const QStringList files = findExportedFiles(root, rowNames).front();
-        if (files.isEmpty())
+        const std::vector<ExportedFile>& files =
+            folder->files(rowOf(request.config->saveTarget(request.row->channel, side)));
+        if (files.empty())
             return std::nullopt;
-        return loadExportedSprite(exportedTemplatePath(root, files.front()));
+        return folder->exportedSprite(files.front());
     };
     return writePreview(request, templateFor);
 }
