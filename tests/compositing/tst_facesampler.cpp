@@ -488,7 +488,9 @@ void TestFaceSampler::translucentPictureIsComposed() {
     QFETCH(std::optional<QRgb>, under);
 
     const Face f = screenFace(kWallMountLeft, QSize(99, 68));
-    const QImage picture = filled(QSize(300, 200), qRgba(255, 255, 255, 51), QImage::Format_ARGB32);
+    const QRgb translucent = qRgba(255, 255, 255, 51);
+    const QImage picture = filled(QSize(300, 200), translucent, QImage::Format_ARGB32);
+    const QImage onePixel = filled(QSize(1, 1), translucent, QImage::Format_ARGB32);
     const QImage before = noise(kSpriteSize, 31);
     QImage canvas = before;
     paintFace(canvas, f, PreparedPicture(picture), squeezed(picture.size(), f), under);
@@ -499,7 +501,7 @@ void TestFaceSampler::translucentPictureIsComposed() {
                 continue;
             }
             PictureSurface one(filled(QSize(1, 1), under.value_or(before.pixel(x, y))));
-            one.PaintPicture(picture, 0, 0, 1, 1);
+            one.PaintPicture(onePixel, 0, 0, 1, 1);
             QCOMPARE(hex(canvas.pixel(x, y)), hex(one.Image().pixel(0, 0)));
         }
     }
