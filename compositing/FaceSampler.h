@@ -65,11 +65,12 @@ QSizeF faceFilterWidths(const Face& face, const Placement& placement);
 /// Each sprite pixel whose centre lies in the face (Face::contains) is taken back through the inverse of the affine
 /// map into the picture, and gets one filtered sample there: a Lanczos filter of three lobes, separable in the
 /// picture's axes, of the widths faceFilterWidths() gives, read from the coarsest halving whose pixels are still at
-/// least as fine as those widths (so the filter spans 1 to 2 of the halving's pixels: at most 12 taps an axis, for a
-/// face about as wide as it is tall against the picture). As in resample(), pixel i of an axis has its centre at
-/// i + ½, the weights are lanczos3((i + ½ − c) / f) for the pixels whose centres lie within 3 f of the sample c,
-/// scaled to sum to 1 also where the picture's edge cuts the filter off, and a sample beyond the edge is read as if
-/// on it. No other pixel of the sprite changes.
+/// least as fine as those widths, on each axis on its own (so the filter spans 1 to 2 of the halving's pixels: at most
+/// 12 taps an axis, however narrow or wide the face is against the picture). As in resample(), pixel i of an axis has
+/// its centre at i + ½, the weights are lanczos3((i + ½ − c) / f) for the pixels whose centres lie within 3 f of the
+/// sample c, scaled to sum to 1 also where the picture's edge cuts the filter off, and a sample beyond the edge is
+/// read as if on it. No other pixel of the sprite changes; a sprite in another format than Format_RGB32 is left as it
+/// is.
 ///
 /// Rounding, so that the same inputs always give the same bytes: the weights are computed in double and kept in
 /// single precision, the sums are single precision in a fixed order (along each picture row, then down the rows), and
