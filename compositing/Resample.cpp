@@ -1,9 +1,10 @@
 #include "Resample.h"
 
+#include "Lanczos.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -45,8 +46,9 @@ int mostOpenRows(const AxisWeights& w) {
 
 /// Box weights: see resampleAreaAverage. In units of 1/T source pixel every edge is an integer (the target pixel
 /// covers [j · S, (j + 1) · S), source pixel i covers [i · T, (i + 1) · T)), so the overlaps are exact and only the
-/// final division rounds.
-AxisWeights areaWeights(int sourceLength, int targetLength, int from, int to) {
+/// final division rounds. The cut is always the whole source.
+AxisWeights areaWeights(int sourceLength, double /*cutStart*/, double /*cutLength*/, int targetLength, int from,
+                        int to) {
     AxisWeights w;
     const qint64 s = sourceLength, t = targetLength;
     for (qint64 j = from; j < to; ++j) {
@@ -63,31 +65,23 @@ AxisWeights areaWeights(int sourceLength, int targetLength, int from, int to) {
     return w;
 }
 
-constexpr double kLobes = 3;
+constexpr double kLobes = kLanczosLobes;
 
-double sinc(double x) {
-    if (x == 0)
-        return 1;
-    const double px = std::numbers::pi * x;
-    return std::sin(px) / px;
-}
-
-double lanczos(double x) {
-    return std::abs(x) < kLobes ? sinc(x) * sinc(x / kLobes) : 0.0;
-}
-
-/// Lanczos weights: see resample() for the convention.
-AxisWeights lanczosWeights(int sourceLength, int targetLength, int from, int to) {
+/// Lanczos weights: see resample() for the convention. The target's length spans the part of the source from
+/// `cutStart` to `cutStart + cutLength`; a centre beyond the source's edge is read as if on it.
+AxisWeights lanczosWeights(int sourceLength, double cutStart, double cutLength, int targetLength, int from, int to) {
     AxisWeights w;
-    const double scale = double(sourceLength) / double(targetLength);
+    const double scale = cutLength / double(targetLength);
     const double stretch = std::max(scale, 1.0);
     const double reach = kLobes * stretch;
     std::vector<double> raw;
     for (qint64 j = from; j < to; ++j) {
-        const double centre = (double(j) + 0.5) * scale;
+        // With the whole source as the cut (start 0, length S) this is (j + ½) · S / T to the bit, as it always was.
+        const double centre = std::clamp(cutStart + (double(j) + 0.5) * scale, 0.0, double(sourceLength));
         // Pixels whose centres lie strictly within `reach` of the centre; the lobes end in zeros at ±reach.
-        const qint64 i0 = std::max<qint64>(0, qint64(std::floor(centre - reach - 0.5)) + 1);
-        const qint64 i1 = std::min<qint64>(sourceLength, qint64(std::ceil(centre + reach - 0.5)));
+        // Clamped before they become integers, so that the reach of a cut far larger than the source stays defined.
+        const qint64 i0 = qint64(std::max(0.0, std::floor(centre - reach - 0.5) + 1));
+        const qint64 i1 = qint64(std::min(double(sourceLength), std::ceil(centre + reach - 0.5)));
         raw.clear();
         double sum = 0;
         for (qint64 i = i0; i < i1; ++i) {
@@ -210,19 +204,34 @@ void squeezeAcross(const AxisWeights& across, const std::vector<Pixel>& line, in
     }
 }
 
-/// The separable squeeze: source rows are read once each, top to bottom. A row is squeezed across into `across`
-/// values and added, with its vertical weight, to every target row it contributes to. Memory is the window's size
-/// plus one row, whatever the source's.
-QImage resampleWith(const QImage& source, QSize size, const QRect& window,
-                    AxisWeights (*weightsOf)(int sourceLength, int targetLength, int from, int to)) {
+/// Which source pixels the target pixels [from, to) of one axis read, when the target's length spans the part of the
+/// source from cutStart to cutStart + cutLength.
+using WeightsOf = AxisWeights (*)(int sourceLength, double cutStart, double cutLength, int targetLength, int from,
+                                  int to);
+
+/// The whole of a picture as a cut.
+QRectF wholeOf(const QImage& source) {
+    return QRectF(0, 0, source.width(), source.height());
+}
+
+/// The separable squeeze of the `cut` of the source: source rows are read once each, top to bottom. A row is squeezed
+/// across into `across` values and added, with its vertical weight, to every target row it contributes to. Memory is
+/// the window's size plus one row, whatever the source's.
+QImage resampleWith(const QImage& source, const QRectF& cut, QSize size, const QRect& window, WeightsOf weightsOf) {
     const QRect visible = window & QRect(QPoint(0, 0), size);
     if (source.isNull() || visible.isEmpty())
         return {};
-    if (source.size() == size && visible.size() == size)
+    // Compared exactly: QRectF's own comparison allows for rounding.
+    const QRectF whole = wholeOf(source);
+    const bool wholeCut =
+        cut.x() == whole.x() && cut.y() == whole.y() && cut.width() == whole.width() && cut.height() == whole.height();
+    if (wholeCut && source.size() == size && visible.size() == size)
         return source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 
-    const AxisWeights across = weightsOf(source.width(), size.width(), visible.left(), visible.right() + 1);
-    const AxisWeights down = weightsOf(source.height(), size.height(), visible.top(), visible.bottom() + 1);
+    const AxisWeights across =
+        weightsOf(source.width(), cut.x(), cut.width(), size.width(), visible.left(), visible.right() + 1);
+    const AxisWeights down =
+        weightsOf(source.height(), cut.y(), cut.height(), size.height(), visible.top(), visible.bottom() + 1);
     const int outWidth = visible.width(), outHeight = visible.height();
 
     QImage out(visible.size(), QImage::Format_ARGB32_Premultiplied);
@@ -273,7 +282,14 @@ QImage resample(const QImage& source, QSize size) {
 }
 
 QImage resample(const QImage& source, QSize size, const QRect& window) {
-    return resampleWith(source, size, window, lanczosWeights);
+    return resampleWith(source, wholeOf(source), size, window, lanczosWeights);
+}
+
+QImage resample(const QImage& source, const QRectF& cut, QSize size) {
+    if (!(std::isfinite(cut.x()) && std::isfinite(cut.y()) && std::isfinite(cut.width()) &&
+          std::isfinite(cut.height()) && cut.width() > 0 && cut.height() > 0))
+        return {};
+    return resampleWith(source, cut, size, QRect(QPoint(0, 0), size), lanczosWeights);
 }
 
 QImage resampleAreaAverage(const QImage& source, QSize size) {
@@ -281,7 +297,7 @@ QImage resampleAreaAverage(const QImage& source, QSize size) {
 }
 
 QImage resampleAreaAverage(const QImage& source, QSize size, const QRect& window) {
-    return resampleWith(source, size, window, areaWeights);
+    return resampleWith(source, wholeOf(source), size, window, areaWeights);
 }
 
 } // namespace tellura

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 
 namespace tellura {
@@ -24,6 +25,15 @@ QImage resample(const QImage& source, QSize size);
 /// The part inside `window` (in the coordinates of the resized picture) of resample(source, size), computed without
 /// making the rest: painting a picture that reaches far beyond a surface costs only what is visible.
 QImage resample(const QImage& source, QSize size, const QRect& window);
+
+/// Resizes the part `cut` of `source` (in source pixels, fractions allowed) to exactly `size`, with the filter and
+/// convention of resample(source, size) taken over the cut: target pixel j of T sits at source coordinate
+/// c = cutStart + (j + ½) · cutLength / T, and f = max(cutLength / T, 1). The filter reads only pixels of the source,
+/// also around the cut (as far as its reach), with the weights scaled to sum to 1 where the picture's edge cuts it
+/// off; a centre that falls beyond the picture's edge (a cut reaching outside it) is read as if on that edge. With the
+/// whole source as the cut the arithmetic is that of resample(source, size), and so are the bytes. Empty for a cut that
+/// is empty or not finite.
+QImage resample(const QImage& source, const QRectF& cut, QSize size);
 
 /// Resizes with area-averaging (a box filter): each target pixel is the area-weighted mean of the source pixels it
 /// covers (target pixel j covers the source span [j · S / T, (j + 1) · S / T)). Cheaper than resample() but it leaves
