@@ -21,8 +21,9 @@ inline constexpr char kOriginalsFolder[] = "tellura-originals";
 /// under `root/tellura-originals` are never listed; links to folders are not followed.
 std::vector<QStringList> findExportedFiles(const QString& root, std::span<const QString> fileNames);
 
-/// Loads an exported sprite and checks that it is one: a picture file of exactly kSpriteSize. Throws PictureError
-/// naming the file and the reason otherwise.
+/// Loads an exported sprite and checks that it is one: a picture file of exactly kSpriteSize, a size read from the
+/// file's header before anything is decoded (see LoadSprite). Throws PictureError naming the file and the reason
+/// otherwise.
 QImage loadExportedSprite(const QString& path);
 
 /// Where the original of `path` is kept: `root/tellura-originals/<path relative to root>`.

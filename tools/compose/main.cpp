@@ -61,7 +61,8 @@ the television's sprite under the file name that The Sims Transmogrifier gave it
   --preview      also write FILE.png: the whole television as the game draws it (both tiles joined, yellow
                  see-through) in the large, medium and small zooms. Without --output-dir or --export-dir, only the
                  preview is written.
-  PICTURE        a BMP, GIF, JPEG or PNG picture, squeezed to the screen. Without it the switched-off screen is used.
+  PICTURE        a %1 picture, squeezed to the screen. Without it the switched-off
+                 screen is used.
   --list         print every television, tile and channel of both editions with its file name and sprite note.
   --help         print this help.
   --version      print the version of tellura-compose.
@@ -70,6 +71,11 @@ Exit status: 0 done, 1 the picture or template cannot be read (or the export fol
 channel), 2 wrong usage, 3 the sprite cannot be written.
 Nothing is written unless the whole sprite is.
 )";
+
+// The help, with the kinds of picture this build opens in place of %1.
+QString helpText() {
+    return QString::fromUtf8(kHelp).arg(openablePictureNames());
+}
 
 // The words the command line uses, in the catalogue's order.
 QString editionWord(ExpansionMode edition) {
@@ -389,7 +395,7 @@ int run(const QStringList& arguments) {
     try {
         const Arguments args = splitArguments(arguments);
         if (args.help) {
-            QTextStream(stdout) << kHelp;
+            QTextStream(stdout) << helpText();
             return Success;
         }
         if (args.version) {
