@@ -205,7 +205,8 @@ QImage loadPicture(const QString& filePath, const QString& shownPath, QSize cove
                            .arg(detail::kMaxJpegScans));
     case detail::Structure::TooMuchWork:
         failOpen(path, QStringLiteral("the picture is stored in so many scans for its %1 × %2 pixels that decoding it "
-                                      "would take minutes; no camera or program writes that, and it cannot be opened.")
+                                      "would take far longer than for any photo of that size; no camera or program "
+                                      "writes that, and it cannot be opened.")
                            .arg(stored.width())
                            .arg(stored.height()));
     case detail::Structure::TooLittleData:

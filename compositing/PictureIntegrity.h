@@ -43,13 +43,13 @@ constexpr int kMaxJpegScans = 500;
 /// What a JPEG may ask of the decoder, in blocks of 8 × 8 samples of one colour component (summed over the
 /// components, at each one's own sampling). A progressive file (or one whose components come in separate scans) is
 /// decoded into a buffer of every block's coefficients, 128 bytes a block, and libjpeg walks every block of a scan's
-/// components in every scan: a few kilobytes whose header claims a huge picture in hundreds of scans kept it busy
-/// for 14 seconds and took half a gigabyte. The costs below are read from the header and the scan count before
-/// anything is decoded.
+/// components in every scan (the work is counted as scans × blocks, which no real file exceeds by much): a few
+/// kilobytes whose header claims a huge picture in hundreds of scans kept it busy for 14 seconds and took half a
+/// gigabyte. The costs below are read from the header and the scan count before anything is decoded.
 ///
-/// Any file may ask for this much: at the dearest kind of scan (about 45 ns a block on a 2020 laptop) it takes under
-/// two seconds and, with the coefficients, under 250 MB in all. A 24-megapixel photo in ten progressive scans asks
-/// for under a fifth of it.
+/// Any file may ask for this much: a crafted grey JPEG at both allowances, in the dearest kind of scan we know (one
+/// that refines every coefficient of every block, 35 to 45 ns a block), took tellura-compose 1.8 s of CPU and 205 MB.
+/// A 24-megapixel photo in ten progressive scans asks for an eighth of the work and a third of the memory.
 constexpr qint64 kFreeJpegBlockScans = qint64(40) << 20;
 constexpr qint64 kFreeJpegCoefficientBytes = qint64(192) << 20;
 /// A file that asks for more must hold at least a byte of entropy-coded data (the picture's own data, not its headers,

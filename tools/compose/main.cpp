@@ -21,10 +21,6 @@
 #include <cstdio>
 #include <optional>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 using namespace tellura;
 
 namespace {
@@ -474,13 +470,6 @@ int run(const QStringList& arguments) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-#ifdef __GLIBC__
-    // A run is short and takes a few tens of megabytes at most. Memory it frees is kept for what it allocates next
-    // (the decoded photo's pages serve the canvases and the bitmap) instead of going back to the system, to be taken
-    // again a page at a time, each first touch of a page a trip into the kernel.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
-#endif
     // Core only: pictures are decoded and encoded without any display.
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tellura-compose"));
