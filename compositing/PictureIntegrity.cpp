@@ -177,9 +177,10 @@ JpegFrame readJpegFrame(int marker, const QByteArray& header) {
 }
 
 /// What decoding a JPEG of `frame` in `scans` scans asks for, against what `codedBytes` bytes of entropy-coded data
-/// (the pictures's data, without headers, comments and other metadata) may ask.
+/// (the picture's data, without headers, comments and other metadata) may ask.
 Structure jpegCost(const JpegFrame& frame, int scans, qint64 codedBytes) {
-    const qint64 blockScans = frame.blocks * scans; // both at most 2^24 blocks and 500 scans: no overflow
+    // At most 255 components of 2^30 blocks in at most 500 scans: far from overflowing.
+    const qint64 blockScans = frame.blocks * scans;
     const qint64 coefficientBytes = frame.progressive || scans > 1 ? frame.blocks * 128 : 0;
     const bool beyondFree = blockScans > kFreeJpegBlockScans || coefficientBytes > kFreeJpegCoefficientBytes;
     if (beyondFree && codedBytes * kJpegBlocksPerByte < frame.blocks)
