@@ -9,6 +9,7 @@
 #include "PictureFiles.h"
 #include "PictureSurface.h"
 #include "Resample.h"
+#include "ResampleDetail.h"
 
 #include "SyntheticPhoto.h"
 
@@ -107,6 +108,14 @@ void BM_ResampleEighthPhoto(benchmark::State& state) {
     state.SetLabel(QStringLiteral("%1x%2 to 99x68").arg(eighth.width()).arg(eighth.height()).toStdString());
 }
 BENCHMARK(BM_ResampleEighthPhoto)->Unit(benchmark::kMillisecond);
+
+/// The same squeeze on its plain path, without SSE2: what the SSE2 path buys is the ratio of the two.
+void BM_ResampleEighthPhotoPlain(benchmark::State& state) {
+    const QImage eighth = LoadPicture(photoPath(), QSize(99, 68));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(detail::resamplePlain(eighth, QSize(99, 68)));
+}
+BENCHMARK(BM_ResampleEighthPhotoPlain)->Unit(benchmark::kMillisecond);
 
 void BM_AreaAverageEighthPhotoForComparison(benchmark::State& state) {
     const QImage eighth = LoadPicture(photoPath(), QSize(99, 68));

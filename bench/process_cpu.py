@@ -2,12 +2,13 @@
 """Whole processes, side by side: the CPU time and peak memory of making a Wall Mount sprite from a 24-megapixel
 JPEG, against the floor (libjpeg-turbo's djpeg decoding the same file at 1/8 scale) and ImageMagick.
 
-Usage: process_cpu.py TELLURA_COMPOSE PHOTO.jpg [RUNS]
+Usage: process_cpu.py TELLURA_COMPOSE PHOTO.jpg [RUNS] [OTHER_COMPOSE ...]
 
 Make the photo with `tellura_bench --make-photo PHOTO.jpg` (6000 x 4000). Every command runs RUNS times (default 15),
 the commands taking turns so that the machine's load falls on all alike; the medians of user + system CPU time are
 printed with their ratios to djpeg, the largest peak resident memory of each, and the median count of minor page
-faults. That count is of the fresh pages a process took (getrusage counts those it asked for in one call too, though
+faults. Each OTHER_COMPOSE (another build, say of an older commit or without a speed trick) runs in the same turns,
+its rows named by its path, so that the builds are compared in one run. That count is of the fresh pages a process took (getrusage counts those it asked for in one call too, though
 only faults taken one by one show in `perf stat -e page-faults`); each costs the kernel a few microseconds, and a
 Qt program takes about 700 before its main() has done anything, which is most of the gap to djpeg.
 """
@@ -40,15 +41,22 @@ def main():
         return 2
     compose, photo = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 15
+    others = [os.path.abspath(path) for path in sys.argv[4:]]
     out = tempfile.mkdtemp(prefix="tellura-cpu-")
-    wall_mount = [compose, "--edition", "superstar", "--television", "wall-mount", "--tile", "left", "--channel",
-                  "news", "--output-dir", out]
+
+    def wall_mount(program):
+        return [program, "--edition", "superstar", "--television", "wall-mount", "--tile", "left", "--channel",
+                "news", "--output-dir", out]
+
     commands = {
         "djpeg -scale 1/8 (the floor)": ["djpeg", "-scale", "1/8", "-bmp", "-outfile", os.path.join(out, "d.bmp"),
                                          photo],
-        "tellura-compose, 24-bit": wall_mount + ["--depth", "24", photo],
-        "tellura-compose, 8-bit": wall_mount + ["--depth", "8", photo],
+        "tellura-compose, 24-bit": wall_mount(compose) + ["--depth", "24", photo],
+        "tellura-compose, 8-bit": wall_mount(compose) + ["--depth", "8", photo],
     }
+    for other in others:
+        commands[f"{other}, 24-bit"] = wall_mount(other) + ["--depth", "24", photo]
+        commands[f"{other}, 8-bit"] = wall_mount(other) + ["--depth", "8", photo]
     convert = shutil.which("convert")
     if convert:
         commands["ImageMagick convert -resize"] = [convert, photo, "-resize", "99x68!",

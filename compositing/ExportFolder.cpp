@@ -82,17 +82,18 @@ std::vector<QStringList> findExportedFiles(const QString& root, std::span<const 
 }
 
 QImage loadExportedSprite(const QString& path) {
-    QImage sprite = LoadPicture(path);
-    if (sprite.size() != kSpriteSize) {
+    // Through LoadSprite, so that a file whose header claims another size is refused before it is decoded.
+    try {
+        return LoadSprite(path, kSpriteSize);
+    } catch (const SpriteSizeError& error) {
         throw PictureError(path, QStringLiteral("Cannot use %1: it is %2 \u00d7 %3 pixels, but a television sprite "
                                                 "exported by The Sims Transmogrifier is %4 \u00d7 %5 pixels.")
                                      .arg(quoted(path))
-                                     .arg(sprite.width())
-                                     .arg(sprite.height())
+                                     .arg(error.found().width())
+                                     .arg(error.found().height())
                                      .arg(kSpriteSize.width())
                                      .arg(kSpriteSize.height()));
     }
-    return sprite;
 }
 
 bool isExportedSprite(const QString& path) {

@@ -22,8 +22,9 @@ inline constexpr char kOriginalsFolder[] = "tellura-originals";
 /// under `root/tellura-originals` are never listed; links to folders are not followed.
 std::vector<QStringList> findExportedFiles(const QString& root, std::span<const QString> fileNames);
 
-/// Loads an exported sprite and checks that it is one: a picture file of exactly kSpriteSize. Throws PictureError
-/// naming the file and the reason otherwise.
+/// Loads an exported sprite and checks that it is one: a picture file of exactly kSpriteSize, a size read from the
+/// file's header before anything is decoded (see LoadSprite). Throws PictureError naming the file and the reason
+/// otherwise.
 QImage loadExportedSprite(const QString& path);
 
 /// True when the file at `path` is a picture of exactly kSpriteSize as its header gives it, read without decoding it.

@@ -1,8 +1,16 @@
 #include "NativeNames.h"
 
+#include "PictureFiles.h"
+
 #include <QCoreApplication>
 #include <QUrl>
 #include <QUtf8StringView>
+
+#ifdef Q_OS_LINUX
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace tellura {
 
@@ -105,6 +113,25 @@ QString localFileOf(const QUrl& url) {
         return url.toLocalFile();
     // QUrl keeps bytes that are not UTF-8 percent-encoded; toLocalFile() would turn them into U+FFFD.
     return fileNameFromNative(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+#endif
+}
+
+OpenablePath::OpenablePath(const QString& path)
+    : m_path(userFilePath(path)) {
+#ifdef Q_OS_LINUX
+    if (!hasNativeBytes(path))
+        return;
+    // Non-blocking, so that a named pipe given for a picture does not hang here; LoadPicture refuses it.
+    m_fd = ::open(nativeFileName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    m_error = m_fd < 0 ? errno : 0;
+    m_path = m_fd < 0 ? QString() : QStringLiteral("/proc/self/fd/%1").arg(m_fd);
+#endif
+}
+
+OpenablePath::~OpenablePath() {
+#ifdef Q_OS_LINUX
+    if (m_fd >= 0)
+        ::close(m_fd);
 #endif
 }
 

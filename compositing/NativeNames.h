@@ -28,4 +28,26 @@ QStringList argumentsFromNative(int argc, char** argv);
 /// The local file a dropped or pasted file: URL names, decoded as above; empty for other URLs.
 QString localFileOf(const QUrl& url);
 
+/// The path Qt opens for a user's path (see userFilePath in PictureFiles.h). A name whose bytes are not UTF-8 cannot
+/// be given to Qt as a string; on Linux the file is opened by its bytes and reached through /proc/self/fd while this
+/// object lives.
+class OpenablePath {
+public:
+    explicit OpenablePath(const QString& path);
+    ~OpenablePath();
+    OpenablePath(const OpenablePath&) = delete;
+    OpenablePath& operator=(const OpenablePath&) = delete;
+
+    /// The path to hand to Qt; empty when the file could not be opened by its bytes.
+    const QString& path() const { return m_path; }
+
+    /// Why the file could not be opened by its bytes (an errno value), when path() is empty; 0 otherwise.
+    int error() const { return m_error; }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    int m_error = 0;
+};
+
 } // namespace tellura

@@ -9,7 +9,7 @@
 namespace tellura {
 
 /// Raised by LoadPicture and SavePicture. what() and message() carry a sentence a user understands that names
-/// the file and the reason, e.g. "Cannot open “cat.jpg”: the file is not a picture (BMP, GIF, JPEG or PNG)."
+/// the file and the reason, e.g. "Cannot open “cat.jpg”: the file is not a picture (BMP, GIF, JPEG, PNG or WebP)."
 class PictureError : public std::runtime_error {
 public:
     PictureError(const QString& path, const QString& message);
@@ -21,9 +21,9 @@ private:
     QString m_message;
 };
 
-/// Decodes a BMP (also RLE-compressed), GIF (first frame), JPEG (EXIF orientation applied) or PNG file, choosing the
-/// decoder by content, not by name. The result is in QImage::Format_ARGB32_Premultiplied, or Format_RGB32 when the
-/// file has no transparency.
+/// Decodes a BMP (also RLE-compressed), GIF (first frame), JPEG (EXIF orientation applied), PNG or, where this Qt
+/// build reads it, WebP file, choosing the decoder by content, not by name (see openablePictureNames). The result is in
+/// QImage::Format_ARGB32_Premultiplied, or Format_RGB32 when the file has no transparency.
 ///
 /// `coverAtLeast`, when valid, lets the decoder produce a smaller picture (a JPEG is then decoded directly at a reduced
 /// DCT scale) as long as it still has a few times that size in both directions, room enough for the squeeze the
@@ -34,7 +34,9 @@ private:
 /// table's first entry; a 32-bit bitmap whose alpha bytes are all 0 opens opaque.
 ///
 /// Throws PictureError for a file that is missing, unreadable, empty, truncated, not a picture, a folder, whose
-/// header claims more pixels than a real picture has, or when memory runs out. Never allocates without bound.
+/// header claims more pixels than a real picture has, or when memory runs out. A JPEG whose header and scans ask for
+/// far more decoding time or memory than a real photo of its size and file size does is refused before it is decoded.
+/// Never allocates without bound.
 QImage LoadPicture(const QString& path, QSize coverAtLeast = QSize());
 
 /// The program's own pictures (":/…" resources) are opened with builtInPicture (Composer.h); LoadPicture and the other
@@ -51,18 +53,29 @@ class SpriteSizeError : public PictureError {
 public:
     SpriteSizeError(const QString& path, QSize found, QSize expected);
     QSize found() const { return m_found; }
+    QSize expected() const { return m_expected; }
 
 private:
     QSize m_found;
+    QSize m_expected;
 };
 
-/// Opens a television sprite of size `expected`, e.g. one exported by the object tool. A file whose header gives
-/// another size raises SpriteSizeError before anything is decoded; other failures raise PictureError as LoadPicture.
+/// Opens a television sprite of size `expected` (136 × 384 at the large zoom, 68 × 192 and 34 × 96 at the medium
+/// and small ones), e.g. one exported by the object tool. A file whose header gives another size raises
+/// SpriteSizeError before anything is decoded, however large it claims to be; other failures raise PictureError as
+/// LoadPicture.
 QImage LoadSprite(const QString& path, QSize expected);
 
 /// The file-name patterns ("*.bmp", "*.jpg", …) of every kind of picture LoadPicture opens with the image formats
 /// this Qt build can read: a build without a WebP reader offers no "*.webp".
 QStringList openablePicturePatterns();
+
+/// The kinds of picture LoadPicture opens with the image formats this Qt build can read, as users know them, for a
+/// sentence: "BMP, GIF, JPEG, PNG or WebP" (without WebP where the build has no reader for it).
+QString openablePictureNames();
+
+/// How a message names a file: its name without the folder, in curly quotes, e.g. “cat.jpg”.
+QString quotedFileName(const QString& path);
 
 /// How SavePicture writes the bitmap.
 enum class BitmapDepth {

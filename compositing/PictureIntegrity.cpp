@@ -3,6 +3,7 @@
 #include <QIODevice>
 #include <QtNumeric>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -139,11 +140,63 @@ std::optional<BmpHeader> readBmpHeader(ByteReader& in) {
 // Each walker answers "cut short?". A file that is damaged in another way is answered "no" (Structure::Whole): the
 // decoder then refuses it with its own reason.
 
+/// What a JPEG's frame header says about the cost of decoding it.
+struct JpegFrame {
+    bool progressive = false;
+    /// The blocks of 8 × 8 samples the picture holds, summed over its components: each component is stored at its
+    /// sampling factors' share of the picture's size and, as libjpeg keeps it, in whole groups of its factors'
+    /// blocks. 0 for a header that libjpeg refuses anyway.
+    qint64 blocks = 0;
+};
+
+JpegFrame readJpegFrame(int marker, const QByteArray& header) {
+    JpegFrame frame;
+    // SOF2, SOF6, SOF10 and SOF14 are the progressive processes.
+    frame.progressive = marker == 0xc2 || marker == 0xc6 || marker == 0xca || marker == 0xce;
+    const auto byte = [&](qsizetype at) { return qint64(quint8(header[at])); };
+    if (header.size() < 6 || header.size() != 6 + 3 * byte(5))
+        return frame;
+    const qint64 height = byte(1) << 8 | byte(2), width = byte(3) << 8 | byte(4);
+    const qsizetype components = qsizetype(byte(5));
+    qint64 mostAcross = 1, mostDown = 1;
+    for (qsizetype i = 0; i < components; ++i) {
+        const qint64 across = byte(7 + 3 * i) >> 4, down = byte(7 + 3 * i) & 15;
+        if (across < 1 || across > 4 || down < 1 || down > 4)
+            return frame;
+        mostAcross = std::max(mostAcross, across);
+        mostDown = std::max(mostDown, down);
+    }
+    const auto ceilDiv = [](qint64 a, qint64 b) { return (a + b - 1) / b; };
+    for (qsizetype i = 0; i < components; ++i) {
+        const qint64 across = byte(7 + 3 * i) >> 4, down = byte(7 + 3 * i) & 15;
+        const qint64 columns = ceilDiv(ceilDiv(width * across, 8 * mostAcross), across) * across;
+        const qint64 rows = ceilDiv(ceilDiv(height * down, 8 * mostDown), down) * down;
+        frame.blocks += columns * rows;
+    }
+    return frame;
+}
+
+/// What decoding a JPEG of `frame` in `scans` scans asks for, against what `codedBytes` bytes of entropy-coded data
+/// (the picture's data, without headers, comments and other metadata) may ask.
+Structure jpegCost(const JpegFrame& frame, int scans, qint64 codedBytes) {
+    // At most 255 components of 2^30 blocks in at most 500 scans: far from overflowing.
+    const qint64 blockScans = frame.blocks * scans;
+    const qint64 coefficientBytes = frame.progressive || scans > 1 ? frame.blocks * 128 : 0;
+    const bool beyondFree = blockScans > kFreeJpegBlockScans || coefficientBytes > kFreeJpegCoefficientBytes;
+    if (beyondFree && codedBytes * kJpegBlocksPerByte < frame.blocks)
+        return Structure::TooLittleData;
+    if (blockScans > kMaxJpegBlockScans)
+        return Structure::TooMuchWork;
+    return Structure::Whole;
+}
+
 Structure jpegStructure(ByteReader& in) {
     if (in.get() != 0xff || in.get() != 0xd8)
         return Structure::Whole;
     int pending = -1; // a marker met at the end of entropy-coded data
     int scans = 0;
+    qint64 codedBytes = 0;
+    std::optional<JpegFrame> frame;
     for (;;) {
         int marker = pending;
         pending = -1;
@@ -157,15 +210,30 @@ Structure jpegStructure(ByteReader& in) {
                 return Structure::CutShort;
         }
         if (marker == 0xd9) // end of image
-            return Structure::Whole;
+            return frame ? jpegCost(*frame, scans, codedBytes) : Structure::Whole;
         if (marker == 0x00 || marker == 0x01 || marker == 0xd8 || (marker >= 0xd0 && marker <= 0xd7))
             continue; // markers without a length (or stray bytes, which libjpeg skips too)
         const int hi = in.get(), lo = in.get();
         if (lo < 0)
             return Structure::CutShort;
         const int length = hi << 8 | lo;
+        // A length that does not even cover itself. libjpeg steps over such a marker and decodes on, so this is not
+        // the end of the walk: a file could hide any number of scans behind it.
         if (length < 2)
-            return Structure::Whole;
+            return Structure::Damaged;
+        const bool frameHeader = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (frameHeader && !frame) {
+            // libjpeg refuses a second frame header, so the first one says what is decoded.
+            QByteArray header(length - 2, '\0');
+            for (char& each : header) {
+                const int b = in.get();
+                if (b < 0)
+                    return Structure::CutShort;
+                each = char(b);
+            }
+            frame = readJpegFrame(marker, header);
+            continue;
+        }
         if (!in.skip(length - 2))
             return Structure::CutShort;
         if (marker != 0xda) // only a start of scan is followed by entropy-coded data
@@ -174,6 +242,7 @@ Structure jpegStructure(ByteReader& in) {
         // minutes; no encoder writes more than a few dozen.
         if (++scans > kMaxJpegScans)
             return Structure::TooManyScans;
+        const qint64 scanStart = in.pos();
         for (;;) {
             // In entropy-coded data 0xff is followed by 0x00 (a stuffed byte) or a restart marker; anything else
             // ends the scan.
@@ -187,6 +256,7 @@ Structure jpegStructure(ByteReader& in) {
                 return Structure::CutShort;
             if (next != 0x00 && !(next >= 0xd0 && next <= 0xd7)) {
                 pending = next;
+                codedBytes += in.pos() - 2 - scanStart;
                 break;
             }
         }
@@ -314,17 +384,24 @@ Structure bmpStructure(ByteReader& in, qint64 fileSize) {
 } // namespace
 
 QByteArray formatOf(QIODevice& device) {
-    const QByteArray head = device.peek(12);
-    if (head.startsWith("\xff\xd8\xff"))
-        return "jpeg";
-    if (head.startsWith("\x89PNG\r\n\x1a\n"))
-        return "png";
-    if (head.startsWith("GIF87a") || head.startsWith("GIF89a"))
-        return "gif";
-    if (head.startsWith("BM"))
-        return "bmp";
-    if (head.size() == 12 && head.startsWith("RIFF") && head.endsWith("WEBP"))
-        return "webp";
+    std::size_t longest = 0;
+    for (const PictureFormat& format : pictureFormats())
+        for (std::string_view signature : format.signatures)
+            longest = std::max(longest, signature.size());
+    const QByteArray head = device.peek(qint64(longest));
+    const auto matches = [&](std::string_view signature) {
+        if (signature.empty() || std::size_t(head.size()) < signature.size())
+            return false;
+        for (std::size_t i = 0; i < signature.size(); ++i) {
+            if (signature[i] != '?' && head[qsizetype(i)] != signature[i])
+                return false;
+        }
+        return true;
+    };
+    for (const PictureFormat& format : pictureFormats()) {
+        if (std::any_of(format.signatures.begin(), format.signatures.end(), matches))
+            return format.qtName;
+    }
     return {};
 }
 

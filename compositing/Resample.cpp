@@ -1,8 +1,10 @@
 #include "Resample.h"
 
 #include "Lanczos.h"
+#include "ResampleDetail.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -133,13 +135,13 @@ struct Pixel {
 };
 static_assert(sizeof(Pixel) == 4 * sizeof(float), "the squeeze loads a pixel's four channels at once");
 
-/// Widens a row of QRgb to Pixels.
-void toPixels(const QRgb* row, std::vector<Pixel>& line) {
+/// Widens a row of QRgb to Pixels; with `sse2`, four at a time where the processor has SSE2.
+void toPixels(const QRgb* row, std::vector<Pixel>& line, bool sse2) {
     std::size_t i = 0;
 #ifdef TELLURA_SSE2
     // Four pixels at a time: the bytes widened to 16 and then 32 bits, each pixel's four converted at once.
     const __m128i zero = _mm_setzero_si128();
-    for (; i + 4 <= line.size(); i += 4) {
+    for (; sse2 && i + 4 <= line.size(); i += 4) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
         const __m128i low = _mm_unpacklo_epi8(bytes, zero), high = _mm_unpackhi_epi8(bytes, zero);
         auto* out = reinterpret_cast<float*>(line.data() + i);
@@ -148,6 +150,8 @@ void toPixels(const QRgb* row, std::vector<Pixel>& line) {
         _mm_storeu_ps(out + 8, _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero)));
         _mm_storeu_ps(out + 12, _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero)));
     }
+#else
+    Q_UNUSED(sse2);
 #endif
     for (; i < line.size(); ++i)
         line[i] = Pixel{float(qBlue(row[i])), float(qGreen(row[i])), float(qRed(row[i])), float(qAlpha(row[i]))};
@@ -162,8 +166,9 @@ inline void addWeighted(Pixel& s, float w, const Pixel& p) {
 }
 
 /// Squeezes one row across: target pixel x is the sum over k of weight k times source pixel first + k, added in the
-/// order of k. `line` holds the row's pixels from source column `firstColumn` on.
-void squeezeAcross(const AxisWeights& across, const std::vector<Pixel>& line, int firstColumn, Pixel* out) {
+/// order of k. `line` holds the row's pixels from source column `firstColumn` on. With `sse2`, four target pixels at
+/// a time where the processor has SSE2, to the same bits.
+void squeezeAcross(const AxisWeights& across, const std::vector<Pixel>& line, int firstColumn, Pixel* out, bool sse2) {
     const std::size_t width = across.first.size();
     const auto pixelsOf = [&](std::size_t x) { return line.data() + (across.first[x] - firstColumn); };
     const auto weightsOf = [&](std::size_t x) { return across.weights.data() + across.at[x]; };
@@ -172,10 +177,12 @@ void squeezeAcross(const AxisWeights& across, const std::vector<Pixel>& line, in
     // Four target pixels at a time, each one's four channels in one register. Every sum keeps its own order of
     // additions, and a multiplication and an addition are rounded one by one in the registers as in the plain loop,
     // so the result is the same to the bit; but the processor works on four independent sums at once instead of
-    // waiting for each addition to finish before it can start the next.
+    // waiting for each addition to finish before it can start the next. It halves the squeeze: a photo decoded
+    // at 1/8 squeezed into the Wall Mount's box takes 1.38 ms of CPU against 2.74 ms on the plain path (medians of 25,
+    // BM_ResampleEighthPhoto against BM_ResampleEighthPhotoPlain in bench/bench_loadpicture.cpp, in one run).
     const auto load = [](const Pixel* p) { return _mm_loadu_ps(reinterpret_cast<const float*>(p)); };
     const auto add = [](__m128 s, float w, __m128 p) { return _mm_add_ps(s, _mm_mul_ps(_mm_set1_ps(w), p)); };
-    for (; x + 4 <= width; x += 4) {
+    for (; sse2 && x + 4 <= width; x += 4) {
         const Pixel* p[4] = {pixelsOf(x), pixelsOf(x + 1), pixelsOf(x + 2), pixelsOf(x + 3)};
         const float* w[4] = {weightsOf(x), weightsOf(x + 1), weightsOf(x + 2), weightsOf(x + 3)};
         const int count[4] = {across.count[x], across.count[x + 1], across.count[x + 2], across.count[x + 3]};
@@ -193,6 +200,8 @@ void squeezeAcross(const AxisWeights& across, const std::vector<Pixel>& line, in
             _mm_storeu_ps(reinterpret_cast<float*>(out + x + i), s[i]);
         }
     }
+#else
+    Q_UNUSED(sse2);
 #endif
     for (; x < width; ++x) {
         const Pixel* p = pixelsOf(x);
@@ -216,8 +225,9 @@ QRectF wholeOf(const QImage& source) {
 
 /// The separable squeeze of the `cut` of the source: source rows are read once each, top to bottom. A row is squeezed
 /// across into `across` values and added, with its vertical weight, to every target row it contributes to. Memory is
-/// the window's size plus one row, whatever the source's.
-QImage resampleWith(const QImage& source, const QRectF& cut, QSize size, const QRect& window, WeightsOf weightsOf) {
+/// the window's size plus one row, whatever the source's. `sse2` false takes the plain path of every step.
+QImage resampleWith(const QImage& source, const QRectF& cut, QSize size, const QRect& window, WeightsOf weightsOf,
+                    bool sse2 = true) {
     const QRect visible = window & QRect(QPoint(0, 0), size);
     if (source.isNull() || visible.isEmpty())
         return {};
@@ -250,8 +260,8 @@ QImage resampleWith(const QImage& source, const QRectF& cut, QSize size, const Q
     int firstTarget = 0; // the first target row not yet written out
     for (int y = down.begin(); y < down.end(); ++y) {
         const QRgb* row = rows.row(y) + firstColumn;
-        toPixels(row, line);
-        squeezeAcross(across, line, firstColumn, squeezed.data());
+        toPixels(row, line, sse2);
+        squeezeAcross(across, line, firstColumn, squeezed.data(), sse2);
         for (int j = firstTarget; j < outHeight && down.first[std::size_t(j)] <= y; ++j) {
             const std::size_t ji = std::size_t(j);
             const float weight = down.weights[down.at[ji] + std::size_t(y - down.first[ji])];
@@ -299,5 +309,57 @@ QImage resampleAreaAverage(const QImage& source, QSize size) {
 QImage resampleAreaAverage(const QImage& source, QSize size, const QRect& window) {
     return resampleWith(source, wholeOf(source), size, window, areaWeights);
 }
+
+QImage shrinkIndexed8(const QImage& image, QSize size) {
+    std::array<QRgb, 256> colours;
+    colours.fill(qRgb(0, 0, 0)); // indices beyond the table show black, as Qt shows them
+    const QList<QRgb> table = image.colorTable();
+    for (qsizetype i = 0; i < std::min<qsizetype>(table.size(), 256); ++i)
+        colours[std::size_t(i)] = qPremultiply(table[i]);
+
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return {};
+    const int width = image.width(), height = image.height();
+    std::vector<int> columnOf(static_cast<std::size_t>(width));
+    std::vector<quint64> columnCount(std::size_t(size.width()), 0);
+    for (int x = 0; x < width; ++x) {
+        columnOf[std::size_t(x)] = int(qint64(x) * size.width() / width);
+        ++columnCount[std::size_t(columnOf[std::size_t(x)])];
+    }
+    std::vector<quint64> sums(std::size_t(size.width()) * 4);
+    int y = 0;
+    for (int j = 0; j < size.height(); ++j) {
+        const int blockStart = y, blockEnd = int((qint64(j) + 1) * height / size.height());
+        std::fill(sums.begin(), sums.end(), 0);
+        for (; y < blockEnd; ++y) {
+            const uchar* line = image.constScanLine(y);
+            for (int x = 0; x < width; ++x) {
+                const QRgb c = colours[line[x]];
+                quint64* sum = sums.data() + std::size_t(columnOf[std::size_t(x)]) * 4;
+                sum[0] += qAlpha(c);
+                sum[1] += qRed(c);
+                sum[2] += qGreen(c);
+                sum[3] += qBlue(c);
+            }
+        }
+        auto* target = reinterpret_cast<QRgb*>(out.scanLine(j));
+        for (int i = 0; i < size.width(); ++i) {
+            const quint64 n = columnCount[std::size_t(i)] * quint64(blockEnd - blockStart);
+            const quint64* sum = sums.data() + std::size_t(i) * 4;
+            auto mean = [n](quint64 total) { return int((total + n / 2) / n); };
+            target[i] = qRgba(mean(sum[1]), mean(sum[2]), mean(sum[3]), mean(sum[0]));
+        }
+    }
+    return out;
+}
+
+namespace detail {
+
+QImage resamplePlain(const QImage& source, QSize size) {
+    return resampleWith(source, wholeOf(source), size, QRect(QPoint(0, 0), size), lanczosWeights, false);
+}
+
+} // namespace detail
 
 } // namespace tellura

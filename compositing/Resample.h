@@ -44,4 +44,11 @@ QImage resampleAreaAverage(const QImage& source, QSize size);
 /// The part inside `window` of resampleAreaAverage(source, size).
 QImage resampleAreaAverage(const QImage& source, QSize size, const QRect& window);
 
+/// Shrinks an 8-bit palette picture to `size` (no larger than the picture): each output pixel is the mean of the
+/// block of source pixels it covers, block edges rounded down to whole pixels. Each source pixel is read once and
+/// looked up in the colour table, which is far quicker than the general resampler for the hundreds of millions of
+/// pixels that a tiny run-length bitmap can claim. The result is premultiplied ARGB; indices beyond the colour table
+/// count as black.
+QImage shrinkIndexed8(const QImage& image, QSize size);
+
 } // namespace tellura

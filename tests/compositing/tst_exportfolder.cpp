@@ -76,27 +76,37 @@ void TestExportFolder::findsByNameAnywhereIgnoringCase() {
 
 void TestExportFolder::loadsExportedSprites_data() {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("RLE8 as exported") << rle8Bitmap(ownSprite()) << true;
-    QTest::newRow("uncompressed 8-bit") << encodeBitmap(ownSprite().convertToFormat(QImage::Format_RGB32)) << true;
-    QTest::newRow("wrong size") << encodeBitmap(uniformSprite(Qt::red, QSize(136, 383))) << false;
-    QTest::newRow("not a picture") << QByteArray("not a bitmap") << false;
+    QTest::addColumn<QString>("reason"); // empty when the sprite loads
+    QTest::newRow("RLE8 as exported") << rle8Bitmap(ownSprite()) << QString();
+    QTest::newRow("uncompressed 8-bit") << encodeBitmap(ownSprite().convertToFormat(QImage::Format_RGB32)) << QString();
+    QTest::newRow("wrong size") << encodeBitmap(uniformSprite(Qt::red, QSize(136, 383)))
+                                << "it is 136 × 383 pixels, but a television sprite exported by The Sims "
+                                   "Transmogrifier is 136 × 384 pixels.";
+    QTest::newRow("not a picture") << QByteArray("not a bitmap") << "not a picture";
+    // A kilobyte that claims 16384 × 16384 pixels is refused from its header: decoding it first took seconds and a
+    // gigabyte, or ran out of memory and said so instead of what is wrong with the file.
+    QFile huge(QStringLiteral(TELLURA_TEST_DATA "/fuzz/rle-16384x16384.bmp"));
+    QVERIFY(huge.open(QIODevice::ReadOnly));
+    QTest::newRow("1 KB claiming 16384 x 16384") << huge.readAll()
+                                                 << "it is 16384 × 16384 pixels, but a television "
+                                                    "sprite exported by The Sims Transmogrifier is";
 }
 
 void TestExportFolder::loadsExportedSprites() {
     QFETCH(QByteArray, bytes);
-    QFETCH(bool, accepted);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("News_large_front_p.bmp"));
     writeFile(path, bytes);
     try {
         const QImage sprite = loadExportedSprite(path);
-        QVERIFY(accepted);
+        QVERIFY2(reason.isEmpty(), "loadExportedSprite did not raise");
         QCOMPARE(sprite.size(), kSpriteSize);
         QCOMPARE(sprite.pixel(0, 0) & 0xffffff, 0xffff00u);
     } catch (const PictureError& error) {
-        QVERIFY2(!accepted, qPrintable(error.message()));
-        QVERIFY(error.message().contains(QStringLiteral("News_large_front_p.bmp")));
+        QVERIFY2(!reason.isEmpty(), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QStringLiteral("News_large_front_p.bmp")), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
     }
 }
 

@@ -267,6 +267,37 @@ QByteArray runLengthRows(const QList<QByteArray>& rowsBottomUp, bool fourBit) {
     return codes + QByteArray("\x00\x01", 2);
 }
 
+/// A progressive grey JPEG whose frame claims `size` × `size` pixels: a DC scan of `dcBytes` zero bytes (every block
+/// flat, a bit each), then `scans` - 1 scans of a byte each that refine every AC coefficient. Made the way
+/// tests/data/make-fuzz-fixtures.py makes the crafted files in fuzz/.
+QByteArray progressiveGrey(int size, int scans, qsizetype dcBytes) {
+    const auto segment = [](int marker, const QByteArray& payload) {
+        QByteArray bytes("\xff");
+        bytes += char(marker);
+        bytes += char((payload.size() + 2) >> 8);
+        bytes += char((payload.size() + 2) & 0xff);
+        return bytes + payload;
+    };
+    QByteArray frame("\x08", 1);
+    frame += char(size >> 8);
+    frame += char(size & 0xff);
+    frame += char(size >> 8);
+    frame += char(size & 0xff);
+    frame += QByteArray("\x01\x01\x11\x00", 4);
+    // One code of one bit in each table: category 0 for the DC, the end of a run of blocks for the AC.
+    const QByteArray oneCode = QByteArray(1, '\1') + QByteArray(15, '\0');
+    const QByteArray tables =
+        QByteArray(1, '\0') + oneCode + QByteArray(1, '\0') + QByteArray(1, '\x10') + oneCode + QByteArray(1, '\xe0');
+    QByteArray jpeg("\xff\xd8");
+    jpeg += segment(0xdb, QByteArray(1, '\0') + QByteArray(64, '\1'));
+    jpeg += segment(0xc2, frame);
+    jpeg += segment(0xc4, tables);
+    jpeg += segment(0xda, QByteArray("\x01\x01\x00\x00\x00\x00", 6)) + QByteArray(dcBytes, '\0');
+    for (int i = 1; i < scans; ++i)
+        jpeg += segment(0xda, QByteArray("\x01\x01\x00\x01\x3f\x10", 6)) + QByteArray(1, '\0');
+    return jpeg + "\xff\xd9";
+}
+
 using Setup = std::function<QString(const QString& scratch)>; // makes the case in a scratch folder, returns the path
 
 } // namespace
@@ -508,18 +539,25 @@ void TestPictureFiles::reducedJpegLeavesNoMoire() {
 void TestPictureFiles::largeJpegDecodesAsQtDecodesIt_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<bool>("progressive");
+    QTest::addColumn<QSize>("decoded");
 
-    // Decoded at 2/8 for a 99 × 68 box: 600 × 400 pixels, into memory taken beforehand.
-    QTest::newRow("colour") << QSize(2400, 1600) << QImage::Format_RGB32;
-    QTest::newRow("grey") << QSize(2400, 1600) << QImage::Format_Grayscale8;
+    // Decoded at 2/8 for a 99 × 68 box: 600 × 400 pixels.
+    QTest::newRow("colour") << QSize(2400, 1600) << QImage::Format_RGB32 << false << QSize(600, 400);
+    QTest::newRow("grey") << QSize(2400, 1600) << QImage::Format_Grayscale8 << false << QSize(600, 400);
     // libjpeg makes 601 × 401 of it, which Qt then resizes to the 600 × 400 asked for.
-    QTest::newRow("eighths not whole") << QSize(2403, 1601) << QImage::Format_RGB32;
+    QTest::newRow("eighths not whole") << QSize(2403, 1601) << QImage::Format_RGB32 << false << QSize(600, 400);
+    // A camera's 24 megapixels in ten progressive scans, which the decoder keeps whole while it reads them: well
+    // within what any JPEG may ask for.
+    QTest::newRow("24 megapixels, progressive") << QSize(6000, 4000) << QImage::Format_RGB32 << true << QSize(750, 500);
 }
 
-/// A photo big enough to get its decoding memory beforehand comes out pixel for pixel as Qt's reader gives it.
+/// A large photo comes out reduced, pixel for pixel as Qt's reader gives it at that size.
 void TestPictureFiles::largeJpegDecodesAsQtDecodesIt() {
     QFETCH(QSize, size);
     QFETCH(QImage::Format, format);
+    QFETCH(bool, progressive);
+    QFETCH(QSize, decoded);
 
     QImage photo(size, QImage::Format_RGB32);
     QRandomGenerator random(7);
@@ -530,10 +568,13 @@ void TestPictureFiles::largeJpegDecodesAsQtDecodesIt() {
     }
     QTemporaryDir scratch;
     const QString path = scratch.filePath("photo.jpg");
-    QVERIFY(QImageWriter(path, "jpeg").write(photo.convertToFormat(format)));
+    QImageWriter writer(path, "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    QVERIFY(writer.write(photo.convertToFormat(format)));
+    photo = QImage();
 
     const QImage picture = LoadPicture(path, QSize(99, 68));
-    QCOMPARE(picture.size(), QSize(600, 400));
+    QCOMPARE(picture.size(), decoded);
     QImageReader reader(path, "jpeg");
     reader.setScaledSize(picture.size());
     const QImage qtDecoded = reader.read();
@@ -573,7 +614,11 @@ void TestPictureFiles::refusesWhatItCannotOpen_data() {
     }) << "folder";
     QTest::newRow("empty") << fixture("empty.bmp") << "the file is empty";
     QTest::newRow("cut short") << fixture("truncated.jpg") << "incomplete";
-    QTest::newRow("not a picture") << fixture("not-a-picture.jpg") << "not a picture";
+    // The message lists what does open, WebP only where this build reads it.
+    QTest::newRow("not a picture") << fixture("not-a-picture.jpg")
+                                   << (QImageReader::supportedImageFormats().contains("webp")
+                                           ? "the file is not a picture (BMP, GIF, JPEG, PNG or WebP)."
+                                           : "the file is not a picture (BMP, GIF, JPEG or PNG).");
     QTest::newRow("PNG header of 100000 x 100000") << fixture("bomb-header.png") << "too large";
     QTest::newRow("JPEG header of 65000 x 65000") << fixture("bomb-header.jpg") << "too large";
     QTest::newRow("GIF header of 65535 x 65535") << fixture("bomb-header.gif") << "too large";
@@ -586,6 +631,20 @@ void TestPictureFiles::refusesWhatItCannotOpen_data() {
         writeAll(path, rose.chopped(2) + scanHeader.repeated(501) + "\xff\xd9");
         return path;
     }) << "more than 500 scans";
+    // The scans walked past a marker whose length field says 0, which libjpeg steps over: 1500 scans of 4096 × 4096
+    // pixels took 18 seconds to open.
+    QTest::newRow("JPEG scans behind a comment of length 0")
+        << fixture("fuzz/jpeg-4096x4096-grey-1500-scans-behind-empty-comment.jpg") << "damaged";
+    // A progressive decoder keeps the coefficients of the whole picture and walks them in every scan: 5 KB that
+    // claim 16384 × 16384 pixels in 500 scans took 15 seconds and 530 MB.
+    QTest::newRow("5 KB JPEG of 16384 x 16384 pixels in 500 scans")
+        << fixture("fuzz/jpeg-16384x16384-grey-500-scans.jpg") << "far too small for the 16384 × 16384 picture";
+    // As many scans with a byte of data for every block, as a real photo has, are still far too many.
+    QTest::newRow("JPEG of 16384 x 16384 pixels in 40 scans") << Setup([](const QString& scratch) {
+        const QString path = scratch + "/many-scans-of-a-huge-picture.jpg";
+        writeAll(path, progressiveGrey(16384, 40, qsizetype(16384 / 8) * (16384 / 8)));
+        return path;
+    }) << "so many scans for its 16384 × 16384 pixels";
     // Sizes whose products overflow 64 bits in the completeness check.
     QTest::newRow("BMP header sizes that overflow") << Setup([](const QString& scratch) {
         BitmapFile bmp{0x7fffffff, std::numeric_limits<int>::min(), 0xffff, 0, {}, QByteArray(64, '\0')};
@@ -855,39 +914,48 @@ void TestPictureFiles::runningOutOfMemoryIsAMessage() {
 
 void TestPictureFiles::checksSpriteSizeBeforeDecoding_data() {
     QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QSize>("sprite");  // the size asked for
     QTest::addColumn<QSize>("refused"); // the size the refusal names; invalid when the sprite opens
 
+    const QSize large(136, 384);
     const QList<QByteArray> rows(384, QByteArray(136, '\1'));
     QTest::newRow("exported sprite")
-        << BitmapFile{136, 384, 8, 1, {qRgb(255, 255, 0), qRgb(9, 9, 9)}, runLengthRows(rows, false)}.bytes()
+        << BitmapFile{136, 384, 8, 1, {qRgb(255, 255, 0), qRgb(9, 9, 9)}, runLengthRows(rows, false)}.bytes() << large
         << QSize();
     QTest::newRow("top-down sprite")
-        << BitmapFile{136, -384, 8, 0, {qRgb(9, 9, 9)}, QByteArray(136 * 384, '\0')}.bytes() << QSize();
+        << BitmapFile{136, -384, 8, 0, {qRgb(9, 9, 9)}, QByteArray(136 * 384, '\0')}.bytes() << large << QSize();
     // A kilobyte that claims 16384 × 16384 pixels: decoding it first would take seconds and a gigabyte.
     QTest::newRow("1 KB claiming 16384 x 16384")
         << BitmapFile{16384, 16384, 8, 1, {qRgb(9, 9, 9)}, QByteArray(1000, '\0') + QByteArray("\x00\x01", 2)}.bytes()
-        << QSize(16384, 16384);
+        << large << QSize(16384, 16384);
     QTest::newRow("100 x 100") << BitmapFile{100, 100, 8, 0, {qRgb(9, 9, 9)}, QByteArray(100 * 100, '\0')}.bytes()
-                               << QSize(100, 100);
+                               << large << QSize(100, 100);
+    // The medium and small zooms.
+    QTest::newRow("medium zoom") << BitmapFile{68, 192, 8, 0, {qRgb(9, 9, 9)}, QByteArray(68 * 192, '\0')}.bytes()
+                                 << QSize(68, 192) << QSize();
+    QTest::newRow("large sprite for the small zoom")
+        << BitmapFile{136, -384, 8, 0, {qRgb(9, 9, 9)}, QByteArray(136 * 384, '\0')}.bytes() << QSize(34, 96) << large;
 }
 
 void TestPictureFiles::checksSpriteSizeBeforeDecoding() {
     QFETCH(QByteArray, file);
+    QFETCH(QSize, sprite);
     QFETCH(QSize, refused);
 
     QTemporaryDir scratch;
     const QString path = scratch.filePath("News_large_front_p.bmp");
     writeAll(path, file);
-    QCOMPARE(PictureSize(path), refused.isValid() ? refused : QSize(136, 384));
+    QCOMPARE(PictureSize(path), refused.isValid() ? refused : sprite);
     try {
-        const QImage sprite = LoadSprite(path, QSize(136, 384));
+        const QImage opened = LoadSprite(path, sprite);
         QVERIFY2(!refused.isValid(), "LoadSprite did not raise");
-        QCOMPARE(sprite.size(), QSize(136, 384));
-        QCOMPARE(sprite.pixel(0, 0), qRgb(9, 9, 9));
+        QCOMPARE(opened.size(), sprite);
+        QCOMPARE(opened.pixel(0, 0), qRgb(9, 9, 9));
     } catch (const SpriteSizeError& error) {
         QVERIFY2(refused.isValid(), qPrintable(error.message()));
         QCOMPARE(error.found(), refused);
-        verifyMessage(error, path, "136 × 384");
+        QCOMPARE(error.expected(), sprite);
+        verifyMessage(error, path, QStringLiteral("%1 × %2").arg(sprite.width()).arg(sprite.height()));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "PictureSurface.h"
 #include "Resample.h"
+#include "ResampleDetail.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -105,6 +106,8 @@ private slots:
     void transparentPixelsShowWhatIsThere();
     void userScaleAddressesTheWholeBox();
     void enlargingBlendsAndClippingKeepsThePicture();
+    void sse2SqueezeGivesThePlainBytes_data();
+    void sse2SqueezeGivesThePlainBytes();
 };
 
 void TestPictureSurface::psetRoundsToNearestPixelAndIgnoresOutside_data() {
@@ -429,6 +432,34 @@ void TestPictureSurface::enlargingBlendsAndClippingKeepsThePicture() {
         QVERIFY2(std::abs(redOf(c) - 128) <= 1 && greenOf(c) == 0 && std::abs(blueOf(c) - 128) <= 1,
                  qPrintable(QString::number(c, 16)));
     }
+}
+
+void TestPictureSurface::sse2SqueezeGivesThePlainBytes_data() {
+    QTest::addColumn<QImage>("source");
+    QTest::addColumn<QSize>("size");
+
+    // Widths that leave one to three pixels after the last group of four, filters of different lengths side by side
+    // (a squeeze by a factor that is not whole), see-through pixels, and enlarging.
+    QTest::newRow("photo at 1/8 into the Wall Mount's box") << noise(QSize(750, 500), 1) << QSize(99, 68);
+    QTest::newRow("odd sizes") << noise(QSize(157, 93), 2) << QSize(15, 13);
+    QTest::newRow("width of three") << noise(QSize(31, 17), 3) << QSize(3, 2);
+    QImage clear = noise(QSize(121, 77), 4).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < clear.height(); ++y)
+        for (int x = 0; x < clear.width(); x += 3)
+            clear.setPixel(x, y, clear.pixel(x, y) & 0x40ffffffu);
+    QTest::newRow("partly see-through") << clear << QSize(44, 41);
+    QTest::newRow("enlarging") << noise(QSize(7, 5), 5) << QSize(30, 11);
+}
+
+/// Both paths of the squeeze give the same bytes: the SSE2 one only adds four sums at once, in the same order.
+void TestPictureSurface::sse2SqueezeGivesThePlainBytes() {
+    QFETCH(QImage, source);
+    QFETCH(QSize, size);
+    const QImage plain = detail::resamplePlain(source, size);
+    QCOMPARE(plain.size(), size);
+    const QImage sse2 = resample(source, size);
+    COMPARE_IMAGES(sse2, plain);
+    QVERIFY(sse2 == plain); // premultiplied bytes, which the comparison above sees unpremultiplied
 }
 
 QTEST_GUILESS_MAIN(TestPictureSurface)

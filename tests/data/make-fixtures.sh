@@ -61,3 +61,6 @@ gif = b"GIF89a" + struct.pack("<HHBBB", 65535, 65535, 0x80, 0, 0) + b"\0\0\0\xff
 gif += b"\x2c" + struct.pack("<HHHHB", 0, 0, 65535, 65535, 0) + b"\x02\x02\x4c\x01\x00\x3b"
 open("bomb-header.gif", "wb").write(gif)
 PY
+
+# The crafted files in fuzz/ that cost a decoder far more than their size.
+"$PYTHON" make-fuzz-fixtures.py

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -698,6 +699,11 @@ void TestCompose::help() {
     for (const char* word : {"--edition", "--television", "--tile", "--channel", "--template", "--depth",
                              "--output-dir", "--list", "--version", "PICTURE", "Exit status"})
         QVERIFY2(run.out.contains(word), word);
+    // The kinds of picture this build opens, WebP only where it reads it.
+    QVERIFY2(run.out.contains(QImageReader::supportedImageFormats().contains("webp")
+                                  ? "a BMP, GIF, JPEG, PNG or WebP picture"
+                                  : "a BMP, GIF, JPEG or PNG picture"),
+             qPrintable(run.out));
     QCOMPARE(entries(m_out->path()), QStringList());
 }
 

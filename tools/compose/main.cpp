@@ -21,10 +21,6 @@
 #include <cstdio>
 #include <optional>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 using namespace tellura;
 
 namespace {
@@ -61,7 +57,8 @@ the television's sprite under the file name that The Sims Transmogrifier gave it
   --preview      also write FILE.png: the whole television as the game draws it (both tiles joined, yellow
                  see-through) in the large, medium and small zooms. Without --output-dir or --export-dir, only the
                  preview is written.
-  PICTURE        a BMP, GIF, JPEG or PNG picture, squeezed to the screen. Without it the switched-off screen is used.
+  PICTURE        a %1 picture, squeezed to the screen. Without it the switched-off
+                 screen is used.
   --list         print every television, tile and channel of both editions with its file name and sprite note.
   --help         print this help.
   --version      print the version of tellura-compose.
@@ -70,6 +67,11 @@ Exit status: 0 done, 1 the picture or template cannot be read (or the export fol
 channel), 2 wrong usage, 3 the sprite cannot be written.
 Nothing is written unless the whole sprite is.
 )";
+
+// The help, with the kinds of picture this build opens in place of %1.
+QString helpText() {
+    return QString::fromUtf8(kHelp).arg(openablePictureNames());
+}
 
 // The words the command line uses, in the catalogue's order.
 QString editionWord(ExpansionMode edition) {
@@ -396,7 +398,7 @@ int run(const QStringList& arguments) {
     try {
         const Arguments args = splitArguments(arguments);
         if (args.help) {
-            QTextStream(stdout) << kHelp;
+            QTextStream(stdout) << helpText();
             return Success;
         }
         if (args.version) {
@@ -475,13 +477,6 @@ int run(const QStringList& arguments) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-#ifdef __GLIBC__
-    // A run is short and takes a few tens of megabytes at most. Memory it frees is kept for what it allocates next
-    // (the decoded photo's pages serve the canvases and the bitmap) instead of going back to the system, to be taken
-    // again a page at a time, each first touch of a page a trip into the kernel.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
-#endif
     // Core only: pictures are decoded and encoded without any display.
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tellura-compose"));

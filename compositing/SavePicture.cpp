@@ -1,0 +1,130 @@
+// Saving picture files: the bitmap written whole or not at all, and the messages that say why a save failed.
+
+#include "PictureFiles.h"
+
+#include "FileReplace.h"
+
+#include <QDir>
+#include <QFileDevice>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <new>
+#include <optional>
+#include <utility>
+
+#if defined(Q_OS_WIN)
+#include <qt_windows.h>
+#endif
+
+namespace tellura {
+
+namespace {
+
+[[noreturn]] void failSave(const QString& path, const QString& reason) {
+    throw PictureError(path, QStringLiteral("Cannot save %1: %2").arg(quotedFileName(path), reason));
+}
+
+/// QFileDevice's permission flags as POSIX mode bits (the owner, group and others columns only).
+unsigned posixPermissions(QFileDevice::Permissions bits) {
+    unsigned mode = 0;
+    const std::pair<QFileDevice::Permission, unsigned> columns[] = {
+        {QFileDevice::ReadOwner, 0400}, {QFileDevice::WriteOwner, 0200}, {QFileDevice::ExeOwner, 0100},
+        {QFileDevice::ReadGroup, 040},  {QFileDevice::WriteGroup, 020},  {QFileDevice::ExeGroup, 010},
+        {QFileDevice::ReadOther, 04},   {QFileDevice::WriteOther, 02},   {QFileDevice::ExeOther, 01},
+    };
+    for (const auto& [flag, bit] : columns) {
+        if (bits & flag)
+            mode |= bit;
+    }
+    return mode;
+}
+
+bool isDiskFull(int code) {
+#if defined(Q_OS_WIN)
+    return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL;
+#else
+    return code == ENOSPC || code == EDQUOT;
+#endif
+}
+
+bool isPermissionDenied(int code) {
+#if defined(Q_OS_WIN)
+    return code == ERROR_ACCESS_DENIED;
+#else
+    return code == EACCES || code == EPERM;
+#endif
+}
+
+} // namespace
+
+void SavePicture(const QImage& picture, const QString& path, BitmapDepth depth, const QImage& spriteTemplate) {
+    if (path.isEmpty())
+        failSave(path, QStringLiteral("no file name was given."));
+    // A link to a file keeps working: the file it points to is replaced and the link stays. A link to nothing is
+    // replaced itself.
+    QString target = path;
+    const QFileInfo named(path);
+    if (named.isSymbolicLink() && named.exists())
+        target = named.canonicalFilePath();
+    const QFileInfo info(target);
+    if (info.isDir())
+        failSave(path, QStringLiteral("a folder of that name is in the way."));
+    if (info.exists() && !info.isFile()) {
+        // Renaming over a device node would put a bitmap where, say, /dev/null was.
+        failSave(path, QStringLiteral("it is not a file but a device or another special file, and only a file can be "
+                                      "replaced."));
+    }
+    const QFileInfo folder(info.absolutePath());
+    const QString folderName = QStringLiteral("“%1”").arg(QDir::toNativeSeparators(folder.filePath()));
+    if (!folder.exists())
+        failSave(path, QStringLiteral("the folder %1 does not exist.").arg(folderName));
+    if (!folder.isDir())
+        failSave(path, QStringLiteral("%1 is a file, not a folder.").arg(folderName));
+
+    // A read-only file is protected against change, so it is not replaced; the user can lift the protection. Only
+    // someone allowed to write it anyway (the administrator) replaces it, and it stays read-only.
+    std::optional<unsigned> permissions;
+    if (info.exists()) {
+        const QFileDevice::Permissions bits = info.permissions();
+        if (!info.isWritable()) {
+            if (!(bits & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)))
+                failSave(path, QStringLiteral("the file is read-only."));
+            failSave(path, QStringLiteral("you do not have permission to change the file."));
+        }
+        permissions = posixPermissions(bits);
+    }
+    if (picture.isNull())
+        failSave(path, QStringLiteral("there is no picture to save."));
+
+    QByteArray bytes;
+    try {
+        bytes = encodeBitmap(picture, depth, spriteTemplate);
+    } catch (const std::bad_alloc&) {
+        failSave(path, QStringLiteral("there is not enough memory to prepare the bitmap."));
+    }
+    if (bytes.isEmpty())
+        failSave(path, QStringLiteral("there is not enough memory to prepare the bitmap."));
+
+    const std::optional<detail::ReplaceFailure> failure = detail::replaceFile(target, bytes, permissions);
+    if (!failure)
+        return;
+    const QString why = failure->systemText;
+    if (isDiskFull(failure->code))
+        failSave(path, QStringLiteral("the disk is full."));
+    switch (failure->step) {
+    case detail::ReplaceStep::Create:
+        if (!folder.isWritable() || isPermissionDenied(failure->code))
+            failSave(path, QStringLiteral("you do not have permission to write in the folder %1.").arg(folderName));
+        failSave(path, QStringLiteral("the file cannot be written (%1).").arg(why));
+    case detail::ReplaceStep::Write:
+    case detail::ReplaceStep::Flush:
+    case detail::ReplaceStep::Close:
+        failSave(path, QStringLiteral("the file cannot be written (%1).").arg(why));
+    case detail::ReplaceStep::Replace:
+        failSave(path, QStringLiteral("the old file cannot be replaced (%1).").arg(why));
+    }
+    failSave(path, QStringLiteral("the file cannot be written (%1).").arg(why));
+}
+
+} // namespace tellura
