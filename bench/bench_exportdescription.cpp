@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
 
@@ -117,6 +118,46 @@ void BM_FindExportDescriptions(benchmark::State& state) {
         benchmark::DoNotOptimize(findExportDescriptions(made.folder.path()));
 }
 BENCHMARK(BM_FindExportDescriptions)->Unit(benchmark::kMillisecond);
+
+/// Descriptions of the largest size read, made to keep Qt's XML reader busy: one element with two million attributes
+/// (which the reader alone would compare with one another for hours), and elements nested four million deep. Both are
+/// refused after one pass over their markup; compare with the description of 1,000 frames, a fiftieth of their size.
+const QString& hostileDescription(int kind) {
+    static Export made;
+    static QString paths[2];
+    if (paths[kind].isEmpty()) {
+        if (!made.folder.isValid())
+            stop("cannot make a temporary folder");
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<objectsexportedfromthesims><sprites>";
+        xml.reserve(kMaxDescriptionBytes);
+        if (kind == 0) {
+            xml += "<sprite name=\"News\"";
+            for (int i = 0; xml.size() < kMaxDescriptionBytes - 16; ++i)
+                xml += " a" + QByteArray::number(i) + "=\"\"";
+            xml += "/>";
+        } else {
+            while (xml.size() < kMaxDescriptionBytes - 4)
+                xml += "<x>";
+        }
+        paths[kind] = made.folder.filePath(kind == 0 ? QStringLiteral("attributes.xml") : QStringLiteral("deep.xml"));
+        QFile file(paths[kind]);
+        if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size())
+            stop("cannot write a hostile description");
+    }
+    return paths[kind];
+}
+
+void BM_RefuseHostileDescription(benchmark::State& state) {
+    const QString& path = hostileDescription(int(state.range(0)));
+    for (auto _ : state) {
+        try {
+            readExportDescription(path, QFileInfo(path).absolutePath());
+            stop("a hostile description was read");
+        } catch (const DescriptionError&) {
+        }
+    }
+}
+BENCHMARK(BM_RefuseHostileDescription)->ArgName("nested")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 /// The yardstick: every entry of the tree, listed once.
 void BM_ListExportTree(benchmark::State& state) {

@@ -207,15 +207,13 @@ std::optional<MarkupFault> markupFault(const Char* text, qsizetype size) {
                         quote = 0;
                 } else if (text[i] == Char('"') || text[i] == Char('\'')) {
                     quote = text[i];
-                } else if (text[i] == Char('=')) {
-                    ++attributes;
+                } else if (text[i] == Char('=') && ++attributes > kMaxAttributes) {
+                    return MarkupFault{start, QStringLiteral("the element %1 has more than %2 attributes; the object "
+                                                             "tool writes at most a few dozen.")
+                                                  .arg(quoted(nameAt(start + 1)))
+                                                  .arg(kMaxAttributes)};
                 }
             }
-            if (attributes > kMaxAttributes)
-                return MarkupFault{start, QStringLiteral("the element %1 has %2 attributes; the object tool writes at "
-                                                         "most a few dozen.")
-                                              .arg(quoted(nameAt(start + 1)))
-                                              .arg(attributes)};
             if (i < size && text[i - 1] != Char('/') && ++depth > kMaxDepth)
                 return MarkupFault{start, QStringLiteral("its elements are nested more than %1 deep; the object "
                                                          "tool's are nested 5 deep.")

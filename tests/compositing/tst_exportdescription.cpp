@@ -395,7 +395,7 @@ void TestExportDescription::refusesBrokenDescriptions_data() {
     for (int i = 0; i < 64; ++i)
         many += " a" + QByteArray::number(i) + "=\"1\"";
     QTest::newRow("too many attributes") << description(many + "/>") << 5
-                                         << "the element \u201csprite\u201d has 65 attributes";
+                                         << "the element \u201csprite\u201d has more than 64 attributes";
     QTest::newRow("nested too deep") << description("<sprite name=\"News\">\n" + QByteArray("<x>").repeated(62) +
                                                     QByteArray("</x>").repeated(62) + "</sprite>")
                                      << 6 << "its elements are nested more than 64 deep";
