@@ -29,13 +29,6 @@ constexpr QLatin1StringView kRootElement("objectsexportedfromthesims");
 /// declaration, comment and root element take a few hundred bytes.
 constexpr qint64 kStartBytes = 4096;
 
-/// Qt's XML reader compares every attribute of an element with every other, so one element with a hundred thousand
-/// attributes (a file of one megabyte) keeps it busy for minutes; it also slows down on elements nested very deep. The
-/// object tool's elements have at most 22 attributes and nest 5 deep, so a description beyond these is refused after a
-/// quick look at its markup, before the reader sees it.
-constexpr int kMaxAttributes = 64;
-constexpr int kMaxDepth = 64;
-
 /// Paths on disk compare as the file system does.
 #if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
 constexpr Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
@@ -151,9 +144,9 @@ struct MarkupFault {
 };
 
 /// Looks over the markup of `text` (bytes of an encoding that keeps ASCII as it is, or UTF-16 code units) for what the
-/// reader is not to be given: a document type declaration, an element with more than kMaxAttributes attributes, or
-/// elements nested deeper than kMaxDepth. Anything else that is wrong (a quote or comment not closed, say) is left for
-/// the reader to report. One pass, whatever the text.
+/// reader is not to be given: a document type declaration, an element with more than kMaxElementAttributes attributes,
+/// or elements nested deeper than kMaxElementDepth. Anything else that is wrong (a quote or comment not closed, say) is
+/// left for the reader to report. One pass, whatever the text.
 template <typename Char>
 std::optional<MarkupFault> markupFault(const Char* text, qsizetype size) {
     const auto at = [&](qsizetype i, const char* ascii) {
@@ -207,17 +200,17 @@ std::optional<MarkupFault> markupFault(const Char* text, qsizetype size) {
                         quote = 0;
                 } else if (text[i] == Char('"') || text[i] == Char('\'')) {
                     quote = text[i];
-                } else if (text[i] == Char('=') && ++attributes > kMaxAttributes) {
+                } else if (text[i] == Char('=') && ++attributes > kMaxElementAttributes) {
                     return MarkupFault{start, QStringLiteral("the element %1 has more than %2 attributes; the object "
                                                              "tool writes at most a few dozen.")
                                                   .arg(quoted(nameAt(start + 1)))
-                                                  .arg(kMaxAttributes)};
+                                                  .arg(kMaxElementAttributes)};
                 }
             }
-            if (i < size && text[i - 1] != Char('/') && ++depth > kMaxDepth)
+            if (i < size && text[i - 1] != Char('/') && ++depth > kMaxElementDepth)
                 return MarkupFault{start, QStringLiteral("its elements are nested more than %1 deep; the object "
                                                          "tool's are nested 5 deep.")
-                                              .arg(kMaxDepth)};
+                                              .arg(kMaxElementDepth)};
         }
     }
     return std::nullopt;

@@ -14,8 +14,15 @@ namespace tellura {
 
 /// The largest description read: 16 MB. A frame with its three channels takes about 500 bytes, so this is room for
 /// some 32,000 frames, many times the frames of the biggest object of the game, while a file of this size is still
-/// read in well under a second.
+/// read in about a second.
 inline constexpr qint64 kMaxDescriptionBytes = qint64(16) * 1024 * 1024;
+
+/// Qt's XML reader compares every attribute of an element with every other, so one element with a hundred thousand
+/// attributes (a file of one megabyte) keeps it busy for minutes; it also slows down on elements nested very deep. The
+/// object tool's elements have at most 22 attributes and nest 5 deep, so a description beyond these limits is refused
+/// after one quick pass over its markup, before the reader sees it.
+inline constexpr int kMaxElementAttributes = 64;
+inline constexpr int kMaxElementDepth = 64;
 
 /// The longest file name a channel may give, in characters. The object tool writes Windows paths of at most 260
 /// characters, the whole path included; a longer name was not written by it.
@@ -104,12 +111,14 @@ private:
 /// finds no file leaves the channel's path empty.
 ///
 /// Throws DescriptionError, before any file is used, for a description that is larger than kMaxDescriptionBytes, not
-/// well-formed XML, has a document type declaration (no entity is ever expanded), is not the object tool's, lacks a
-/// sprite's name, a frame's zoom (0 to 2) or view (0 to 3), a channel's type or file name, gives an integer attribute
-/// that is not an integer, or gives a file name that is empty, absolute, on a drive or another computer, holds a
-/// control character, leads outside `root` (through ".." or a link) or into the originals Tellura! keeps there, names
-/// a Windows device, or is longer than kMaxDescribedNameLength. What this program does not use (object definitions,
-/// slots, draw groups, any other element or attribute) is passed over.
+/// well-formed XML, has a document type declaration (no entity is ever expanded), has markup far beyond the object
+/// tool's (an element with more than kMaxElementAttributes attributes, or elements nested deeper than
+/// kMaxElementDepth), is not the object tool's, lacks a sprite's name, a frame's zoom (0 to 2) or view (0 to 3), a
+/// channel's type or file name, has a frame with two channels of one type, gives an integer attribute that is not an
+/// integer, or gives a file name that is empty, absolute, on a drive or another computer, holds a control character,
+/// leads outside `root` (through ".." or a link) or into the originals Tellura! keeps there, names a Windows device,
+/// could mean several files that differ only in letter case, or is longer than kMaxDescribedNameLength. What this
+/// program does not use (object definitions, slots, draw groups, any other element or attribute) is passed over.
 ExportDescription readExportDescription(const QString& xmlPath, const QString& root);
 
 /// Every description in the tree under `root`, sorted by path: each ".xml" file (any letter case) whose start looks
