@@ -5,7 +5,8 @@
 //
 // The export is made once in a temporary folder: ten sprites of 100 frames, each sprite's 'p' bitmaps in a sub-folder
 // of its own, and the description names every folder and file in another letter case than the disk, as the object
-// tool's exports often do. Compare the lines: the description's cost is its ratio to the listing.
+// tool's exports often do. Compare the lines: the description's cost is its ratio to the listing, and to Qt's XML
+// reader going through the same file without doing anything with it.
 
 #include "ExportDescription.h"
 
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <cstdio>
@@ -158,6 +160,22 @@ void BM_RefuseHostileDescription(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RefuseHostileDescription)->ArgName("nested")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+/// The second yardstick: Qt's XML reader alone going through the description's tokens, the file read first.
+void BM_XmlTokensOnly(benchmark::State& state) {
+    const Export& made = thousandFrames();
+    for (auto _ : state) {
+        QFile file(made.xml);
+        if (!file.open(QIODevice::ReadOnly))
+            stop("cannot read the description");
+        QXmlStreamReader xml(file.readAll());
+        int elements = 0;
+        while (!xml.atEnd())
+            elements += xml.readNext() == QXmlStreamReader::StartElement;
+        benchmark::DoNotOptimize(elements);
+    }
+}
+BENCHMARK(BM_XmlTokensOnly)->Unit(benchmark::kMillisecond);
 
 /// The yardstick: every entry of the tree, listed once.
 void BM_ListExportTree(benchmark::State& state) {
