@@ -140,7 +140,8 @@ def resource_tests(portable, version):
 
 # --- unit tests ------------------------------------------------------------------------------------------------------
 
-UNIT_TESTS = ["tst_skewpicbox", "tst_catalogue", "tst_picturesurface", "tst_picturefiles", "tst_assets", "tst_compose"]
+UNIT_TESTS = ["tst_skewpicbox", "tst_catalogue", "tst_picturesurface", "tst_picturefiles", "tst_exportdescription",
+              "tst_assets", "tst_compose"]
 
 
 def unit_tests(wine, out, stage, scratch):

@@ -1,0 +1,133 @@
+#pragma once
+
+// The description the object tool writes beside the bitmaps of an exported object: an XML file that names, for every
+// frame of every sprite, the bitmap of each of its channels. Read here strictly (a description that is not whole or
+// not what the tool writes is refused) and safely (no file name may lead outside the export folder).
+
+#include "PictureFiles.h"
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+namespace tellura {
+
+/// The largest description read: 16 MB. A frame with its three channels takes about 500 bytes, so this is room for
+/// some 32,000 frames, many times the frames of the biggest object of the game, while a file of this size is still
+/// read in about a second.
+inline constexpr qint64 kMaxDescriptionBytes = qint64(16) * 1024 * 1024;
+
+/// Qt's XML reader compares every attribute of an element with every other, so one element with a hundred thousand
+/// attributes (a file of one megabyte) keeps it busy for minutes; it also slows down on elements nested very deep. The
+/// object tool's elements have at most 22 attributes and nest 5 deep, so a description beyond these limits is refused
+/// after one quick pass over its markup, before the reader sees it.
+inline constexpr int kMaxElementAttributes = 64;
+inline constexpr int kMaxElementDepth = 64;
+
+/// The longest file name a channel may give, in characters. The object tool writes Windows paths of at most 260
+/// characters, the whole path included; a longer name was not written by it.
+inline constexpr int kMaxDescribedNameLength = 1024;
+
+/// One bitmap of one frame.
+struct DescribedChannel {
+    /// 'p' (the colours), 'z' (depth) or 'a' (alpha).
+    char type = 'p';
+    /// The file name as the description writes it: relative to the description's folder, usually with '\'.
+    QString fileName;
+    /// The file on disk, absolute, under the export folder as the caller gave it (letter case as on disk); empty when
+    /// no such file exists (or the name leads to a folder or to something that is not a file).
+    QString path;
+    /// The line of the description that names it.
+    int line = 0;
+};
+
+/// One frame of a sprite: one zoom of one view.
+struct DescribedFrame {
+    /// The frame's index in its sprite; its position among the sprite's frames when the description gives none.
+    int index = 0;
+    /// 0 = large (136 × 384 for a television), 1 = medium, 2 = small.
+    int zoom = 0;
+    /// The view, 0 to 3.
+    int rotation = 0;
+    /// The frame's place, size and colours as the description gives them; 0 when it gives none.
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    int paletteId = 0;
+    /// The palette index that is see-through.
+    int transparentPixel = 0;
+    int line = 0;
+    /// In the order of the description; at most one of each type.
+    std::vector<DescribedChannel> channels;
+
+    /// The channel of `type` ('p', 'z' or 'a'), or null when the frame has none.
+    const DescribedChannel* channel(char type) const;
+};
+
+/// One sprite of the object, e.g. "News" or "left-action-screen".
+struct DescribedSprite {
+    QString name;
+    /// The sprite's chunk id; 0 when the description gives none.
+    int id = 0;
+    /// 1 or 2 (the televisions' screens are 2); 0 when the description gives none.
+    int type = 0;
+    std::vector<DescribedFrame> frames;
+    int line = 0;
+};
+
+/// An export description as read by readExportDescription.
+struct ExportDescription {
+    /// The XML file, absolute.
+    QString path;
+    /// The object's .iff file name as the description gives it (attribute "objectfilename"); may be empty.
+    QString objectFileName;
+    /// In the order of the description.
+    std::vector<DescribedSprite> sprites;
+
+    /// The object's name: objectFileName without its folder and ".iff", or the XML file's name without its last
+    /// suffix when the description names no object file.
+    QString objectName() const;
+};
+
+/// Raised for a description that cannot be used. Its message names the XML file (and the line when there is one) and
+/// the reason, e.g. "Cannot use the export description “MyTV.xml”, line 12: the file name “..\..\Windows\x.bmp” leads
+/// outside the export folder." path() is the XML file.
+class DescriptionError : public PictureError {
+public:
+    DescriptionError(const QString& xmlPath, const QString& message, int line = 0);
+    /// The line of the description at fault; 0 when the fault is not on one line (e.g. the file is too large).
+    int line() const { return m_line; }
+
+private:
+    int m_line;
+};
+
+/// Reads the description at `xmlPath`, which lies somewhere in the tree of the export folder `root`.
+///
+/// Every channel's file name is taken relative to the XML's folder, with '\' or '/' between folders, and is found
+/// without regard to letter case: each folder and file name is matched against the entries on disk, the one of exactly
+/// the same case winning when several differ only in case (several others are ambiguous and refused). A name that
+/// finds no file leaves the channel's path empty.
+///
+/// Throws DescriptionError, before any file is used, for a description that is larger than kMaxDescriptionBytes, not
+/// well-formed XML, has a document type declaration (no entity is ever expanded), has markup far beyond the object
+/// tool's (an element with more than kMaxElementAttributes attributes, or elements nested deeper than
+/// kMaxElementDepth), is not the object tool's, lacks a sprite's name, a frame's zoom (0 to 2) or view (0 to 3), a
+/// channel's type or file name, has a frame with two channels of one type, gives an integer attribute that is not an
+/// integer, or gives a file name that is empty, absolute, on a drive or another computer, holds a control character,
+/// leads outside `root` (through ".." or a link) or into the originals Tellura! keeps there, names a Windows device,
+/// could mean several files that differ only in letter case, or is longer than kMaxDescribedNameLength. What this
+/// program does not use (object definitions, slots, draw groups, any other element or attribute) is passed over.
+ExportDescription readExportDescription(const QString& xmlPath, const QString& root);
+
+/// Every description in the tree under `root`, sorted by path: each ".xml" file (any letter case) whose start looks
+/// like one (looksLikeExportDescription); another program's XML file is passed over. Folders named tellura-originals
+/// and links to folders are not searched. Throws DescriptionError for the first description that cannot be used.
+std::vector<ExportDescription> findExportDescriptions(const QString& root);
+
+/// True when `start`, the first bytes of a file (a few kilobytes are plenty), is XML whose root element is the
+/// object tool's "objectsexportedfromthesims". A file cut before its root element is not one.
+bool looksLikeExportDescription(const QByteArray& start);
+
+} // namespace tellura
