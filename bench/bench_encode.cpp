@@ -6,8 +6,9 @@
 // CPU time is the whole process's (libimagequant may run threads of its own). Compare the two lines: the 8-bit
 // encode's cost is its ratio to the 24-bit one.
 
+#include "BuiltInPictures.h"
 #include "Catalogue.h"
-#include "Composer.h"
+#include "ComposeSprite.h"
 #include "PictureFiles.h"
 
 #include "SyntheticPhoto.h"

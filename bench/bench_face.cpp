@@ -6,7 +6,7 @@
 //   tellura_bench_face                 runs the benchmarks (the photo is drawn once, in memory, before the first)
 
 #include "Catalogue.h"
-#include "Composition.h"
+#include "ChangeScreen.h"
 #include "Face.h"
 #include "FaceSampler.h"
 #include "Framing.h"

@@ -186,6 +186,18 @@ QString transmogrifierListing(TelevisionModel model) {
     return {};
 }
 
+QString zoomWord(int zoom) {
+    switch (zoom) {
+    case 0:
+        return QStringLiteral("large");
+    case 1:
+        return QStringLiteral("medium");
+    case 2:
+        return QStringLiteral("small");
+    }
+    return QStringLiteral("zoom %1").arg(zoom);
+}
+
 QString channelCaption(Channel channel) {
     switch (channel) {
     case Channel::Action:

@@ -29,6 +29,19 @@ inline constexpr float kSkewAngle = 27.0f;
 /// Every template sprite is this size.
 inline constexpr QSize kSpriteSize{136, 384};
 
+/// The game's three zooms, numbered as the object tool's export numbers them: 0 large, 1 medium, 2 small. Every
+/// coordinate of the medium zoom is half the large one's, and of the small one a quarter.
+inline constexpr int kZoomCount = 3;
+constexpr int zoomFactor(int zoom) {
+    return 1 << zoom;
+}
+/// The size of a television's sprite at `zoom`: 136 × 384, 68 × 192 or 34 × 96.
+constexpr QSize spriteSizeAt(int zoom) {
+    return QSize(kSpriteSize.width() / zoomFactor(zoom), kSpriteSize.height() / zoomFactor(zoom));
+}
+/// "large", "medium" or "small".
+QString zoomWord(int zoom);
+
 /// One floor tile of a television: the template sprite it starts from, and where the skew transfer puts the screen
 /// image's top-left pixel on it.
 struct TileConfig {

@@ -3,13 +3,18 @@
 
 #include "ExportFolder.h"
 
+#include "ExportDescription.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <QHash>
+
 #include <algorithm>
+#include <iterator>
 
 namespace tellura {
 
@@ -81,18 +86,21 @@ std::vector<QStringList> findExportedFiles(const QString& root, std::span<const 
     return found;
 }
 
-QImage loadExportedSprite(const QString& path) {
+QImage loadExportedSprite(const QString& path, int zoom) {
     // Through LoadSprite, so that a file whose header claims another size is refused before it is decoded.
     try {
-        return LoadSprite(path, kSpriteSize);
+        return LoadSprite(path, spriteSizeAt(zoom));
     } catch (const SpriteSizeError& error) {
-        throw PictureError(path, QStringLiteral("Cannot use %1: it is %2 \u00d7 %3 pixels, but a television sprite "
-                                                "exported by The Sims Transmogrifier is %4 \u00d7 %5 pixels.")
+        const QString frame = zoom == 0 ? QStringLiteral("a television sprite")
+                                        : QStringLiteral("the %1 frame of a television sprite").arg(zoomWord(zoom));
+        throw PictureError(path, QStringLiteral("Cannot use %1: it is %2 \u00d7 %3 pixels, but %4 exported by The Sims "
+                                                "Transmogrifier is %5 \u00d7 %6 pixels.")
                                      .arg(quoted(path))
                                      .arg(error.found().width())
                                      .arg(error.found().height())
-                                     .arg(kSpriteSize.width())
-                                     .arg(kSpriteSize.height()));
+                                     .arg(frame)
+                                     .arg(error.expected().width())
+                                     .arg(error.expected().height()));
     }
 }
 
@@ -159,6 +167,38 @@ void replaceSpritesKeepingOriginals(std::span<const SpriteReplacement> replaceme
     }
 }
 
+namespace {
+
+/// The last part of a file name as a description writes it, with either separator.
+QStringView lastPart(const QString& fileName) {
+    const qsizetype slash = std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
+    return QStringView(fileName).mid(slash + 1);
+}
+
+/// A sprite of a description, and the view of the large frame that named a row.
+struct NamedView {
+    const ExportDescription* description;
+    const DescribedSprite* sprite;
+    int rotation;
+};
+
+/// The colour files of `view`: its sprite's frames of that view, in every zoom, in the description's order within a
+/// zoom.
+std::vector<ExportedFile> filesOf(const NamedView& view) {
+    std::vector<ExportedFile> files;
+    for (const DescribedFrame& frame : view.sprite->frames) {
+        const DescribedChannel* colours = frame.channel('p');
+        if (frame.rotation != view.rotation || colours == nullptr)
+            continue;
+        files.push_back(
+            {colours->path, frame.zoom, view.description->objectName(), view.description->path, colours->fileName});
+    }
+    std::ranges::stable_sort(files, {}, &ExportedFile::zoom);
+    return files;
+}
+
+} // namespace
+
 ExportFolder::ExportFolder(const QString& root, std::vector<QString> rowFileNames) {
     const QFileInfo info(root);
     if (root.isEmpty() || !info.isDir()) {
@@ -166,18 +206,83 @@ ExportFolder::ExportFolder(const QString& root, std::vector<QString> rowFileName
                            QStringLiteral("Cannot use %1 as the export folder: it is not a folder.").arg(quoted(root)));
     }
     m_root = QDir::cleanPath(info.absoluteFilePath());
-    for (const QStringList& paths : findExportedFiles(m_root, rowFileNames)) {
-        std::vector<ExportedFile>& files = m_files.emplace_back();
-        for (const QString& path : paths)
-            files.push_back({path});
-    }
+    m_files.resize(rowFileNames.size());
     m_saved.assign(m_files.size(), false);
+
+    // The views whose large colour file has each name, over every description of the tree.
+    const std::vector<ExportDescription> descriptions = findExportDescriptions(m_root);
+    QHash<QString, std::vector<NamedView>> byLargeName;
+    for (const ExportDescription& description : descriptions) {
+        for (const DescribedSprite& sprite : description.sprites) {
+            for (const DescribedFrame& frame : sprite.frames) {
+                const DescribedChannel* colours = frame.channel('p');
+                if (frame.zoom != 0 || colours == nullptr)
+                    continue;
+                std::vector<NamedView>& views = byLargeName[lastPart(colours->fileName).toString().toCaseFolded()];
+                const NamedView view{&description, &sprite, frame.rotation};
+                if (std::ranges::none_of(views, [&](const NamedView& seen) {
+                        return seen.sprite == view.sprite && seen.rotation == view.rotation;
+                    }))
+                    views.push_back(view);
+            }
+        }
+    }
+
+    std::vector<QString> unnamed;
+    std::vector<std::size_t> unnamedRows;
+    for (std::size_t row = 0; row < rowFileNames.size(); ++row) {
+        const auto named = byLargeName.constFind(rowFileNames[row].toCaseFolded());
+        if (named == byLargeName.cend()) {
+            unnamed.push_back(rowFileNames[row]);
+            unnamedRows.push_back(row);
+            continue;
+        }
+        for (const NamedView& view : *named) {
+            for (ExportedFile& file : filesOf(view)) {
+                const bool again =
+                    !file.isMissing() &&
+                    std::ranges::any_of(m_files[row], [&](const ExportedFile& seen) { return seen.path == file.path; });
+                if (!again)
+                    m_files[row].push_back(std::move(file));
+            }
+        }
+    }
+    const std::vector<QStringList> found = findExportedFiles(m_root, unnamed);
+    for (std::size_t i = 0; i < unnamedRows.size(); ++i) {
+        for (const QString& path : found[i])
+            m_files[unnamedRows[i]].push_back({path});
+    }
+}
+
+std::vector<ExportedFile> ExportFolder::files(std::size_t row, int zoom) const {
+    std::vector<ExportedFile> ofZoom;
+    std::ranges::copy_if(files(row), std::back_inserter(ofZoom),
+                         [zoom](const ExportedFile& file) { return file.zoom == zoom; });
+    return ofZoom;
 }
 
 QString ExportFolder::note(std::size_t row) const {
     const std::vector<ExportedFile>& found = files(row);
     if (found.empty())
         return QStringLiteral("none found");
+    if (!found.front().description.isEmpty()) {
+        // Each object's zooms, in the order the files come.
+        QStringList objects;
+        for (std::size_t first = 0; first < found.size();) {
+            std::size_t end = first;
+            QStringList present, missing;
+            for (; end < found.size() && found[end].description == found[first].description; ++end)
+                (found[end].isMissing() ? missing : present) << zoomWord(found[end].zoom);
+            QString text = found[first].object + QStringLiteral(": ") + present.join(QStringLiteral(", "));
+            if (!missing.isEmpty())
+                text +=
+                    QStringLiteral("%1(%2 missing)")
+                        .arg(present.isEmpty() ? QString() : QStringLiteral(" "), missing.join(QStringLiteral(", ")));
+            objects << text;
+            first = end;
+        }
+        return objects.join(QStringLiteral("; "));
+    }
     QStringList places;
     for (const ExportedFile& file : found) {
         const QString folder = QDir(m_root).relativeFilePath(QFileInfo(file.path).absolutePath());
@@ -189,13 +294,26 @@ QString ExportFolder::note(std::size_t row) const {
 
 QString ExportFolder::details(std::size_t row) const {
     QStringList lines;
-    for (const ExportedFile& file : files(row))
-        lines << QDir::toNativeSeparators(file.path);
+    for (const ExportedFile& file : files(row)) {
+        if (file.description.isEmpty())
+            lines << QDir::toNativeSeparators(file.path);
+        else if (file.isMissing())
+            lines << QStringLiteral("%1, %2: missing (%3)").arg(file.object, zoomWord(file.zoom), file.describedName);
+        else
+            lines << QStringLiteral("%1, %2: %3")
+                         .arg(file.object, zoomWord(file.zoom), QDir::toNativeSeparators(file.path));
+    }
     return lines.join(QLatin1Char('\n'));
 }
 
 QImage ExportFolder::exportedSprite(const ExportedFile& file) const {
-    return loadExportedSprite(exportedTemplatePath(m_root, file.path));
+    if (file.isMissing()) {
+        throw PictureError(file.description,
+                           QStringLiteral("The export description %1 names %2 for the %3 zoom, but the export folder "
+                                          "has no such file.")
+                               .arg(quotedFileName(file.description), quoted(file.describedName), zoomWord(file.zoom)));
+    }
+    return loadExportedSprite(exportedTemplatePath(m_root, file.path), file.zoom);
 }
 
 std::vector<SpriteReplacement> ExportFolder::compose(std::size_t row, const Compose& compose) const {

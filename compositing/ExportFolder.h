@@ -22,10 +22,10 @@ inline constexpr char kOriginalsFolder[] = "tellura-originals";
 /// under `root/tellura-originals` are never listed; links to folders are not followed.
 std::vector<QStringList> findExportedFiles(const QString& root, std::span<const QString> fileNames);
 
-/// Loads an exported sprite and checks that it is one: a picture file of exactly kSpriteSize, a size read from the
-/// file's header before anything is decoded (see LoadSprite). Throws PictureError naming the file and the reason
-/// otherwise.
-QImage loadExportedSprite(const QString& path);
+/// Loads an exported sprite and checks that it is one: a picture file of exactly the size of a television's sprite at
+/// `zoom` (kSpriteSize at the large zoom), a size read from the file's header before anything is decoded (see
+/// LoadSprite). Throws PictureError naming the file and the reason otherwise.
+QImage loadExportedSprite(const QString& path, int zoom = 0);
 
 /// True when the file at `path` is a picture of exactly kSpriteSize as its header gives it, read without decoding it.
 bool isExportedSprite(const QString& path);
@@ -57,22 +57,39 @@ void replaceSpritesKeepingOriginals(std::span<const SpriteReplacement> replaceme
 
 /// One exported sprite file that belongs to a save row.
 struct ExportedFile {
-    QString path; ///< absolute
+    /// Absolute. Empty when the object tool's description names the file but the export folder does not have it.
+    QString path;
+    /// 0 large, 1 medium, 2 small.
+    int zoom = 0;
+    /// The object whose description lists the file (ExportDescription::objectName); empty when the file was found by
+    /// its name alone, in an export without a description.
+    QString object;
+    /// The description that lists the file, and the name it gives it; both empty when found by its name alone.
+    QString description;
+    QString describedName;
+
+    bool isMissing() const { return path.isEmpty(); }
 };
 
 /// The folder the object tool exported an object to, as an editor or the composer works in it: which files belong to
 /// each save row, which rows were saved since it was attached, what each row's note says, and saving a row into its
 /// files, all or nothing, with every original kept once under `tellura-originals/`.
 ///
-/// The rows are given by the file names the object tool gave their large sprites ("News_large_front_p.bmp"); every
-/// file of that name anywhere in the tree belongs to the row (see findExportedFiles).
+/// The rows are given by the file names the object tool gave their large sprites ("News_large_front_p.bmp"). The
+/// object tool's descriptions (ExportDescription.h) in the folder's tree say which files a row has: when one names a
+/// sprite that has a large frame of the row's name (its colour channel, compared without regard to case), the row's
+/// files are that sprite's colour files of the same view, in every zoom the description lists; several descriptions
+/// naming such a sprite are several objects, and the row has the files of each. A file elsewhere with the same name
+/// is not the row's. A row that no description names has every file of its name anywhere in the tree (see
+/// findExportedFiles), as an export without a description has.
 class ExportFolder {
 public:
     /// What a save composes for one file: the new sprite, given the file and the sprite it was exported with.
     using Compose = std::function<QImage(const ExportedFile& file, const QImage& exported)>;
 
-    /// Looks through the tree under `root` for the files of every row. Throws PictureError when `root` is not a
-    /// folder.
+    /// Reads the descriptions in the tree under `root` and finds the files of every row. Throws PictureError when
+    /// `root` is not a folder, and DescriptionError (a PictureError naming the XML file, the line and the reason) for
+    /// a description that cannot be used.
     ExportFolder(const QString& root, std::vector<QString> rowFileNames);
 
     /// The folder, absolute and clean.
@@ -83,14 +100,19 @@ public:
     /// Whether `row` was saved since the folder was attached.
     bool isSaved(std::size_t row) const { return m_saved.at(row); }
 
-    /// What the row's note says about its files: "none found", "1 file (top)", "2 files (top, news)": the folders
-    /// are relative to the export folder. Whether the row was saved is isSaved's to say.
+    /// The row's files of `zoom`.
+    std::vector<ExportedFile> files(std::size_t row, int zoom) const;
+
+    /// What the row's note says about its files. Found through descriptions, the zooms of each object: "MyTV: large,
+    /// medium, small", "MyTV: large, medium (small missing)", objects parted by "; ". Found by name, how many and
+    /// where: "none found", "1 file (top)", "2 files (top, news)", the folders relative to the export folder. Whether
+    /// the row was saved is isSaved's to say.
     QString note(std::size_t row) const;
-    /// Every file of the row, one full path per line, for the note's tool tip.
+    /// Every file of the row, one per line with its object and zoom, for the note's tool tip.
     QString details(std::size_t row) const;
 
     /// The sprite `file` was exported with (its kept original, when Tellura! replaced it before), checked to be a
-    /// television sprite. Throws PictureError naming the file and the reason.
+    /// television sprite of its zoom. Throws PictureError naming the file and the reason, also when it is missing.
     QImage exportedSprite(const ExportedFile& file) const;
 
     /// Every file of `row` with the sprite `compose` makes on the sprite it was exported with, ready to be written.

@@ -39,9 +39,9 @@ private:
 /// Never allocates without bound.
 QImage LoadPicture(const QString& path, QSize coverAtLeast = QSize());
 
-/// The program's own pictures (":/…" resources) are opened with builtInPicture (Composer.h); LoadPicture and the other
-/// functions here take a user's path, which is always a file path: a name starting with ':' is a file in the current
-/// folder. This turns such a path into one that Qt reads as a file (the others are returned unchanged).
+/// The program's own pictures (":/…" resources) are opened with builtInPicture (BuiltInPictures.h); LoadPicture and the
+/// other functions here take a user's path, which is always a file path: a name starting with ':' is a file in the
+/// current folder. This turns such a path into one that Qt reads as a file (the others are returned unchanged).
 QString userFilePath(const QString& path);
 
 /// The size of the picture in a file as its header gives it (shown upright), without decoding it; an invalid size

@@ -4,7 +4,7 @@
 // allocation beyond the limit) is a fault.
 
 #include "Catalogue.h"
-#include "Composition.h"
+#include "ChangeScreen.h"
 #include "PictureFiles.h"
 #include "PictureSurface.h"
 #include "SkewPicBox.h"

@@ -1,6 +1,6 @@
 #include "Chooser.h"
 
-#include "Composer.h"
+#include "BuiltInPictures.h"
 #include "FormBuilder.h"
 #include "Forms.h"
 #include "PictureBox.h"

@@ -1,7 +1,7 @@
 #include "FormWindow.h"
 
+#include "BuiltInPictures.h"
 #include "Colour.h"
-#include "Composer.h"
 #include "PictureFiles.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
 #include "ScreenEditor.h"
 
-#include "Composer.h"
-#include "Composition.h"
+#include "BuiltInPictures.h"
+#include "ChangeScreen.h"
 #include "EditorLayouts.h"
 #include "ExportFolder.h"
 #include "FormBuilder.h"

@@ -1,8 +1,8 @@
 // The shipped artwork: sizes and bitmap depths, the television boxes of the template sprites, the screen faces under
 // the skew transfer, the icon, and that the committed files are exactly
 // what the artwork generator draws.
+#include "BuiltInPictures.h"
 #include "Catalogue.h"
-#include "Composer.h"
 #include "PictureFiles.h"
 #include "PictureSurface.h"
 #include "SkewPicBox.h"

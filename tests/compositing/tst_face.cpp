@@ -2,7 +2,7 @@
 // drags, and their text form.
 
 #include "Catalogue.h"
-#include "Composition.h"
+#include "ChangeScreen.h"
 #include "Face.h"
 #include "SkewPicBox.h"
 

@@ -2,7 +2,7 @@
 // on any flat face of a sprite.
 
 #include "Catalogue.h"
-#include "Composition.h"
+#include "ChangeScreen.h"
 #include "Face.h"
 #include "FaceSampler.h"
 #include "PictureSurface.h"

@@ -1,6 +1,6 @@
 // LoadPicture and SavePicture: what opens, what is refused and how, and the bitmaps that the game's tools read.
 
-#include "Composition.h"
+#include "ChangeScreen.h"
 #include "FileReplace.h"
 #include "NativeNames.h"
 #include "PictureFiles.h"

@@ -1,7 +1,7 @@
 // The preview: the television as the game draws it, see-through yellow hidden, two-tile sets joined at the seam,
 // and the medium and small zooms.
 
-#include "Composition.h"
+#include "ChangeScreen.h"
 #include "Preview.h"
 #include "TestSprites.h"
 

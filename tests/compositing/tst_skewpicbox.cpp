@@ -1,5 +1,5 @@
 #include "Catalogue.h"
-#include "Composition.h"
+#include "ChangeScreen.h"
 #include "SkewPicBox.h"
 
 #include <QHash>

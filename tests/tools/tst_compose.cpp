@@ -1,5 +1,6 @@
+#include "BuiltInPictures.h"
 #include "Catalogue.h"
-#include "Composer.h"
+#include "ComposeSprite.h"
 #include "EditorLayouts.h"
 #include "Messages.h"
 #include "PictureFiles.h"

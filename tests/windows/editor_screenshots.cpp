@@ -4,8 +4,8 @@
 // display:
 //   editor_screenshots <output folder>
 
+#include "BuiltInPictures.h"
 #include "Catalogue.h"
-#include "Composer.h"
 #include "Forms.h"
 #include "PictureFiles.h"
 #include "ScreenEditor.h"

@@ -4,9 +4,9 @@
 
 #include "WindowChecks.h"
 
+#include "BuiltInPictures.h"
 #include "Catalogue.h"
 #include "Colour.h"
-#include "Composer.h"
 
 #include <QGroupBox>
 #include <QPlainTextEdit>

@@ -5,7 +5,7 @@
 #include "WindowChecks.h"
 
 #include "Catalogue.h"
-#include "Composition.h"
+#include "ChangeScreen.h"
 #include "EditorLayouts.h"
 #include "Messages.h"
 #include "PictureBox.h"

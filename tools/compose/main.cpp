@@ -1,7 +1,8 @@
 // tellura-compose: makes a television sprite without any window, with the same code as the screen editors.
 
+#include "BuiltInPictures.h"
 #include "Catalogue.h"
-#include "Composer.h"
+#include "ComposeSprite.h"
 #include "Console.h"
 #include "ExportFolder.h"
 #include "NativeNames.h"

@@ -1,8 +1,7 @@
-#include "Composer.h"
+#include "BuiltInPictures.h"
 
-#include "Composition.h"
 #include "PictureFiles.h"
-#include "PictureSurface.h"
+#include "Utf8.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -10,8 +9,6 @@
 #include <QtEndian>
 
 #include <cstring>
-#include <optional>
-#include <stdexcept>
 
 namespace tellura {
 
@@ -99,39 +96,6 @@ QImage builtInPicture(const QString& resourcePath) {
 
 QImage builtInPicture(std::string_view resourcePath) {
     return builtInPicture(toQString(resourcePath));
-}
-
-QImage rowTemplate(const EditorConfig& config, const SaveTarget& row, const QImage* spriteTemplate) {
-    if (spriteTemplate != nullptr)
-        return *spriteTemplate;
-    const TileConfig* tile = config.tile(row.tile);
-    return builtInPicture(tile != nullptr ? tile->templateResource : config.tiles.front().templateResource);
-}
-
-QImage composeSprite(const EditorConfig& config, const SaveTarget& row, const QString& picturePath,
-                     const QImage* spriteTemplate) {
-    if (spriteTemplate != nullptr && spriteTemplate->size() != kSpriteSize)
-        throw std::invalid_argument("a template sprite must be 136 x 384 pixels");
-
-    PictureSurface screenImage(builtInPicture(config.screenImageResource));
-    if (!picturePath.isEmpty()) {
-        const QImage picture = LoadPicture(picturePath, QSize(screenImage.width(), screenImage.height()));
-        putPictureInScreenBox(screenImage, picture);
-    }
-
-    const auto canvasFor = [&](const TileConfig& tile) {
-        if (spriteTemplate != nullptr && tile.side == row.tile)
-            return PictureSurface(*spriteTemplate);
-        return PictureSurface(builtInPicture(tile.templateResource));
-    };
-    // Every tile is composed, as "Change Screen" does, even though only the row's canvas is returned.
-    PictureSurface leftCanvas = canvasFor(config.tiles.front());
-    std::optional<PictureSurface> rightCanvas;
-    if (config.isTwoTile())
-        rightCanvas = canvasFor(config.tiles.back());
-    changeScreen(config, screenImage, leftCanvas, rightCanvas ? &*rightCanvas : nullptr);
-
-    return row.tile == TileSide::Right && rightCanvas ? rightCanvas->Image() : leftCanvas.Image();
 }
 
 } // namespace tellura
