@@ -313,7 +313,12 @@ QImage ExportFolder::exportedSprite(const ExportedFile& file) const {
                                           "has no such file.")
                                .arg(quotedFileName(file.description), quoted(file.describedName), zoomWord(file.zoom)));
     }
-    return loadExportedSprite(exportedTemplatePath(m_root, file.path), file.zoom);
+    const auto known = m_exported.constFind(file.path);
+    if (known != m_exported.cend())
+        return *known;
+    QImage sprite = loadExportedSprite(exportedTemplatePath(m_root, file.path), file.zoom);
+    m_exported.insert(file.path, sprite);
+    return sprite;
 }
 
 std::vector<SpriteReplacement> ExportFolder::compose(std::size_t row, const Compose& compose) const {

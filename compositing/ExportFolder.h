@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "PictureFiles.h"
 
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -130,6 +131,9 @@ private:
     QString m_root;
     std::vector<std::vector<ExportedFile>> m_files; ///< per row
     std::vector<bool> m_saved;                      ///< per row
+    /// The sprites the files were exported with, read once: a file Tellura! writes keeps its original, which is what
+    /// exportedSprite() reads from then on, so what was read stays right.
+    mutable QHash<QString, QImage> m_exported;
 };
 
 } // namespace tellura

@@ -97,13 +97,19 @@ QImage previewPicture(const EditorConfig& config, std::span<const TileSprite> ti
     std::ranges::stable_sort(ordered, {}, [](const TileSprite& t) { return t.side == TileSide::Right; });
 
     std::vector<QImage> zooms;
-    for (const int factor : kZoomFactors) {
-        std::vector<TileSprite> reduced;
+    for (int zoom = 0; zoom < kZoomCount; ++zoom) {
+        std::vector<TileSprite> shown;
         for (const TileSprite& tile : ordered) {
-            QImage masked = maskedSprite(tile.drawn, tile.base);
-            reduced.push_back({tile.side, factor == 1 ? masked : reduceSprite(masked, factor), {}});
+            QImage frame;
+            if (zoom == 0)
+                frame = maskedSprite(tile.drawn, tile.base);
+            else if (const QImage& own = tile.smallerDrawn[std::size_t(zoom - 1)]; !own.isNull())
+                frame = maskedSprite(own, tile.smallerBase[std::size_t(zoom - 1)]);
+            else
+                frame = reduceSprite(maskedSprite(tile.drawn, tile.base), zoomFactor(zoom));
+            shown.push_back({tile.side, frame, {}, {}, {}});
         }
-        zooms.push_back(joinTiles(config, reduced, factor));
+        zooms.push_back(joinTiles(config, shown, zoomFactor(zoom)));
     }
 
     int width = kMargin, height = 0;

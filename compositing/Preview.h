@@ -5,14 +5,13 @@
 
 #include <QImage>
 #include <QPoint>
+#include <array>
 #include <span>
 
 namespace tellura {
 
 /// The neutral floor the preview stands the television on.
 inline constexpr QRgb kPreviewFloor = 0xff808080;
-/// The game's three zooms: the large sprite, and the medium and small ones the object tool makes on import.
-inline constexpr int kZoomFactors[] = {1, 2, 4};
 
 /// One tile's canvas as the preview needs it: what is drawn on it, and the template it was drawn on (whose yellow
 /// decides what the game hides, however far a pasted picture spilled over it).
@@ -20,6 +19,11 @@ struct TileSprite {
     TileSide side = TileSide::Only;
     QImage drawn;
     QImage base;
+    /// The medium and small frames as they will be written, each drawn on the frame the object tool exported (and
+    /// that frame); where one is null, the preview shows the large sprite reduced, as the object tool makes the
+    /// smaller zooms on import when only the large one is exported.
+    std::array<QImage, 2> smallerDrawn;
+    std::array<QImage, 2> smallerBase;
 };
 
 /// The sprite as the game shows it (Format_ARGB32): transparent wherever the template or the drawn sprite is the
@@ -39,7 +43,8 @@ QPoint rightTileOffset(const EditorConfig& config);
 QImage joinTiles(const EditorConfig& config, std::span<const TileSprite> tiles, int factor);
 
 /// The whole preview: the television in the large, medium and small zooms, side by side and bottom-aligned on the
-/// neutral floor (Format_RGB32). `tiles` holds one entry per tile of the television.
+/// neutral floor (Format_RGB32). `tiles` holds one entry per tile of the television; each smaller zoom shows a tile's
+/// own frame of that zoom where it has one.
 QImage previewPicture(const EditorConfig& config, std::span<const TileSprite> tiles);
 
 } // namespace tellura

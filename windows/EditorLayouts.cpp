@@ -145,25 +145,45 @@ constexpr ControlSpec kSSTwoTileBottom[] = {
     {K::CommandButton,  command(C::Ok), "OK",            7800, 7440, 2295,  255},
 };
 
-// ---- The export folder and the preview: their own buttons on the light-grey screen, where each layout has room
-// (beside the channel options of the one-tile editors, above the canvases between their captions on the two-tile
-// ones). ----
+// ---- The export folder, the preview and the framing of the picture (squeeze, fill, fit): their own buttons on the
+// light-grey screen, where each layout has room. One-tile editors: beside the channel options. Two-tile editors: the
+// export folder and the preview above the canvases between their captions; the framing under the buttons beside the
+// screen-image box (Superstar), or as a column of small buttons beside them (base game). ----
 
 constexpr ControlSpec kOneTileBaseExtras[] = {
-    {K::CommandButton,  command(C::ExportFolder), "Export Folder\u2026", 5640, 1920, 3495, 375},
-    {K::CommandButton,  command(C::Preview),      "Preview\u2026",       5640, 2400, 3495, 375},
+    {K::CommandButton,  command(C::ExportFolder),   "Export Folder\u2026", 5640, 1920, 3495, 375},
+    {K::CommandButton,  command(C::Preview),        "Preview\u2026",       5640, 2400, 3495, 375},
+    {K::CommandButton,  command(C::FramingSqueeze), "Squeeze",             5640, 2880, 1125, 375},
+    {K::CommandButton,  command(C::FramingFill),    "Fill",                6825, 2880, 1125, 375},
+    {K::CommandButton,  command(C::FramingFit),     "Fit",                 8010, 2880, 1125, 375},
 };
 constexpr ControlSpec kOneTileSuperstarExtras[] = {
-    {K::CommandButton,  command(C::ExportFolder), "Export Folder\u2026", 6840, 1830, 2295, 375},
-    {K::CommandButton,  command(C::Preview),      "Preview\u2026",       6840, 2340, 2295, 375},
+    {K::CommandButton,  command(C::ExportFolder),   "Export Folder\u2026", 6840, 1800, 2295, 300},
+    {K::CommandButton,  command(C::Preview),        "Preview\u2026",       6840, 2160, 2295, 300},
+    {K::CommandButton,  command(C::FramingSqueeze), "Squeeze",             6840, 2520,  855, 300},
+    {K::CommandButton,  command(C::FramingFill),    "Fill",                7740, 2520,  675, 300},
+    {K::CommandButton,  command(C::FramingFit),     "Fit",                 8460, 2520,  675, 300},
 };
 constexpr ControlSpec kTSForm3Extras[] = {
-    {K::CommandButton,  command(C::ExportFolder), "Folder\u2026",        2310,  270,  795, 240},
-    {K::CommandButton,  command(C::Preview),      "Preview",             4470,  270,  780, 240},
+    {K::CommandButton,  command(C::ExportFolder),   "Folder\u2026",        2310,  270,  795, 240},
+    {K::CommandButton,  command(C::Preview),        "Preview",             4470,  270,  780, 240},
+    {K::CommandButton,  command(C::FramingSqueeze), "",                    9165,  360,  360, 375},
+    {K::CommandButton,  command(C::FramingFill),    "",                    9165,  720,  360, 375},
+    {K::CommandButton,  command(C::FramingFit),     "",                    9165, 1080,  360, 375},
 };
-constexpr ControlSpec kSSTwoTileExtras[] = {
-    {K::CommandButton,  command(C::ExportFolder), "Folder\u2026",        2310,  330,  795, 255},
-    {K::CommandButton,  command(C::Preview),      "Preview",             4470,  330,  780, 255},
+constexpr ControlSpec kSSForm3Extras[] = {
+    {K::CommandButton,  command(C::ExportFolder),   "Folder\u2026",        2310,  330,  795, 255},
+    {K::CommandButton,  command(C::Preview),        "Preview",             4470,  330,  780, 255},
+    {K::CommandButton,  command(C::FramingSqueeze), "Squeeze",             2520, 7605,  855, 240},
+    {K::CommandButton,  command(C::FramingFill),    "Fill",                3420, 7605,  855, 240},
+    {K::CommandButton,  command(C::FramingFit),     "Fit",                 4320, 7605,  855, 240},
+};
+constexpr ControlSpec kSSForm6Extras[] = {
+    {K::CommandButton,  command(C::ExportFolder),   "Folder\u2026",        2310,  330,  795, 255},
+    {K::CommandButton,  command(C::Preview),        "Preview",             4470,  330,  780, 255},
+    {K::CommandButton,  command(C::FramingSqueeze), "Squeeze",             2640, 7605,  815, 240},
+    {K::CommandButton,  command(C::FramingFill),    "Fill",                3500, 7605,  815, 240},
+    {K::CommandButton,  command(C::FramingFit),     "Fit",                 4360, 7605,  815, 240},
 };
 
 // ---- Channel options: where each tile's options stand. Channel k (Action = 0) stands in row k % 4 of column
@@ -313,7 +333,8 @@ std::vector<ControlSpec> ssTwoTileLayout(const EditorConfig& config) {
     appendFramedNotes(out, config, TileSide::Left, "Frame3", kSSTwoTileNotes);
     appendFramedNotes(out, config, TileSide::Right, "Frame4", kSSTwoTileNotes);
     append(out, kSSTwoTileBottom);
-    append(out, kSSTwoTileExtras);
+    append(out,
+           config.model == TelevisionModel::WallMount ? std::span<const ControlSpec>(kSSForm6Extras) : kSSForm3Extras);
     return out;
 }
 

@@ -11,7 +11,19 @@ namespace tellura {
 
 /// What each push button of a screen editor does. The layout tables name the buttons through editorCommandName, and
 /// the editor finds them the same way, so a button's name is written in one place.
-enum class EditorCommand { OpenImage, ChangeScreen, ClearScreen, SaveTv, Ok, Cancel, ExportFolder, Preview };
+enum class EditorCommand {
+    OpenImage,
+    ChangeScreen,
+    ClearScreen,
+    SaveTv,
+    Ok,
+    Cancel,
+    ExportFolder,
+    Preview,
+    FramingSqueeze,
+    FramingFill,
+    FramingFit,
+};
 
 constexpr std::string_view editorCommandName(EditorCommand command) {
     switch (command) {
@@ -31,6 +43,12 @@ constexpr std::string_view editorCommandName(EditorCommand command) {
         return "ExportFolder";
     case EditorCommand::Preview:
         return "Preview";
+    case EditorCommand::FramingSqueeze:
+        return "FramingSqueeze";
+    case EditorCommand::FramingFill:
+        return "FramingFill";
+    case EditorCommand::FramingFit:
+        return "FramingFit";
     }
     return {};
 }

@@ -5,6 +5,7 @@
 #include "EditorLayouts.h"
 #include "ExportFolder.h"
 #include "FormBuilder.h"
+#include "FramingButtons.h"
 #include "Messages.h"
 #include "NativeNames.h"
 #include "PictureBox.h"
@@ -85,8 +86,15 @@ ScreenEditor::ScreenEditor(const EditorConfig& config, const FileDialogProvider&
     m_screenBox->setBackgroundColour(QColor(kScreenBoxBackground));
     m_screenBox->setAccessibleName(QStringLiteral("Screen picture"));
     m_screenBox->setAccessibleDescription(
-        QStringLiteral("The picture for the television's screen, squeezed to the screen's size. \u201cOpen "
-                       "Image\u201d chooses it and \u201cChange Screen\u201d pastes it onto the television."));
+        QStringLiteral("The picture for the television's screen, framed to the screen's size. \u201cOpen "
+                       "Image\u201d chooses it and \u201cChange Screen\u201d pastes it onto the television. When "
+                       "the picture fills the screen, drag it or press the arrow keys to choose the part shown, and "
+                       "turn the mouse wheel or press + and - to zoom."));
+    connect(m_screenBox, &PictureBox::panned, this, &ScreenEditor::moveCut);
+    connect(m_screenBox, &PictureBox::zoomed, this, &ScreenEditor::zoomCut);
+    m_framingButtons = new FramingButtons(button(EditorCommand::FramingSqueeze), button(EditorCommand::FramingFill),
+                                          button(EditorCommand::FramingFit), this);
+    connect(m_framingButtons, &FramingButtons::modeChanged, this, &ScreenEditor::setFramingMode);
 
     for (const TileConfig& tileConfig : config.tiles) {
         PictureSurface& surface = tileConfig.side == TileSide::Right ? m_rightCanvas : m_leftCanvas;
@@ -215,22 +223,76 @@ void ScreenEditor::openImage() {
 }
 
 bool ScreenEditor::openPicture(const QString& path) {
+    // A new picture starts with its whole cut, so it is decoded for the box itself.
     const std::optional<QImage> picture = loadOrTell(path, m_config.screenSize);
     if (!picture)
         return false;
-    paintIntoScreenBox(*picture);
+    paintIntoScreenBox(*picture, path);
     return true;
 }
 
-void ScreenEditor::paintIntoScreenBox(const QImage& picture) {
-    putPictureInScreenBox(m_screenImage, picture);
-    refresh();
+void ScreenEditor::paintIntoScreenBox(const QImage& picture, const QString& path) {
+    if (picture.isNull())
+        return;
+    m_picture = picture;
+    m_picturePath = path;
+    m_decodedFor = m_config.screenSize;
+    m_preparedPicture = PreparedPicture(picture);
+    m_framing.focus = QPointF(0.5, 0.5);
+    m_framing.zoom = 1;
+    showFramedPicture();
+}
+
+void ScreenEditor::decodeForFraming() {
+    const QSize wanted = decodeSizeFor(m_config.screenSize, m_framing);
+    if (m_picturePath.isEmpty() || wanted == m_decodedFor)
+        return;
+    // A picture that cannot be read again (moved away meanwhile) stays as it was decoded.
+    const std::optional<QImage> picture = loadOrTell(m_picturePath, wanted);
+    if (!picture)
+        return;
+    m_picture = *picture;
+    m_decodedFor = wanted;
+    m_preparedPicture = PreparedPicture(m_picture);
+}
+
+void ScreenEditor::showFramedPicture() {
+    m_screenImage.Cls();
+    if (!m_picture.isNull())
+        frameIntoScreenBox(m_screenImage, m_picture, m_framing);
+    m_screenBox->setPannable(m_framing.mode == Framing::Fill && !m_picture.isNull());
+    m_screenBox->setImage(m_screenImage.Image());
+}
+
+void ScreenEditor::setFramingMode(Framing mode) {
+    m_framingButtons->setMode(mode);
+    if (m_framing.mode == mode)
+        return;
+    m_framing.mode = mode;
+    decodeForFraming();
+    showFramedPicture();
+}
+
+void ScreenEditor::moveCut(QPointF distance) {
+    if (m_framing.mode != Framing::Fill || m_picture.isNull())
+        return;
+    // The picture follows the mouse: dragging it to the right shows what lies further left.
+    m_framing.focus = focusAfterDrag(m_picture.size(), m_config.screenSize, m_framing, -distance);
+    showFramedPicture();
+}
+
+void ScreenEditor::zoomCut(double factor) {
+    if (m_framing.mode != Framing::Fill || m_picture.isNull())
+        return;
+    m_framing = zoomedAround(m_picture.size(), m_config.screenSize, m_framing, factor);
+    decodeForFraming();
+    showFramedPicture();
 }
 
 void ScreenEditor::pasteScreen() {
     changeScreen(m_config, m_screenImage, m_leftCanvas, m_config.isTwoTile() ? &m_rightCanvas : nullptr);
     // Each paste covers exactly the pixels of the one before, so the last one is all a fresh sprite needs.
-    m_pasted = m_screenImage;
+    m_pasted.emplace(m_screenImage, m_picture.isNull() ? PreparedPicture() : m_preparedPicture, m_framing);
     refresh();
 }
 
@@ -249,11 +311,11 @@ const ScreenEditor::Option* ScreenEditor::selectedOption() const {
     return nullptr;
 }
 
-QImage ScreenEditor::composedOn(TileSide side, const QImage& sprite) const {
+QImage ScreenEditor::composedOn(TileSide side, const QImage& sprite, int zoom) const {
     PictureSurface surface(sprite);
     const TileConfig* tileConfig = m_config.tile(side);
     if (m_pasted && tileConfig)
-        pasteOntoTile(*tileConfig, *m_pasted, surface);
+        m_pasted->onto(*tileConfig, surface, zoom);
     return surface.Image();
 }
 
@@ -274,7 +336,7 @@ void ScreenEditor::showSelectedChannel() {
         }
         each.surface->replaceBasePicture(sprite);
         if (m_pasted)
-            pasteOntoTile(*each.config, *m_pasted, *each.surface);
+            m_pasted->onto(*each.config, *each.surface, 0);
     }
     refresh();
 }
@@ -299,8 +361,9 @@ bool ScreenEditor::saveIntoExportFolder(std::size_t row) {
     const TileSide side = m_config.saveTable[row].tile;
     QString report;
     try {
-        report = m_exportFolder->save(
-            row, [&](const ExportedFile&, const QImage& exported) { return composedOn(side, exported); });
+        report = m_exportFolder->save(row, [&](const ExportedFile& file, const QImage& exported) {
+            return composedOn(side, exported, file.zoom);
+        });
     } catch (const PictureError& error) {
         tellUser(this, error.message() + QStringLiteral(" Nothing was saved."));
         return false;
@@ -534,9 +597,26 @@ void ScreenEditor::showPreview() {
 }
 
 QImage ScreenEditor::previewImage() const {
+    const Option* selected = selectedOption();
     std::vector<TileSprite> tiles;
-    for (const Tile& each : m_tiles)
-        tiles.push_back({each.config->side, each.surface->Image(), each.surface->basePicture()});
+    for (const Tile& each : m_tiles) {
+        TileSprite tile{each.config->side, each.surface->Image(), each.surface->basePicture(), {}, {}};
+        // The smaller zooms as they will be written, where the export folder has them for the selected channel.
+        const SaveTarget* row = selected ? m_config.saveTarget(selected->row->channel, each.config->side) : nullptr;
+        for (int zoom = 1; m_exportFolder && row && zoom < kZoomCount; ++zoom) {
+            for (const ExportedFile& file : m_exportFolder->files(rowIndex(*row), zoom)) {
+                try {
+                    const QImage exported = m_exportFolder->exportedSprite(file);
+                    tile.smallerDrawn[std::size_t(zoom - 1)] = composedOn(each.config->side, exported, zoom);
+                    tile.smallerBase[std::size_t(zoom - 1)] = exported;
+                    break;
+                } catch (const PictureError&) {
+                    // A frame that cannot be read shows as the large one reduced; saving says what is wrong.
+                }
+            }
+        }
+        tiles.push_back(std::move(tile));
+    }
     return previewPicture(m_config, tiles);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Catalogue.h"
+#include "ChangeScreen.h"
 #include "EditorLayouts.h"
 #include "ExportFolder.h"
 #include "FileDialogs.h"
@@ -21,6 +22,7 @@ class QRadioButton;
 
 namespace tellura {
 
+class FramingButtons;
 class PictureBox;
 class PreviewWindow;
 
@@ -97,6 +99,12 @@ public:
     /// "Preview…": the television as the game draws it, in a window of its own that follows the canvases.
     void showPreview();
 
+    /// How the picture is framed in the screen-image box: "Squeeze" (the first choice), "Fill" or "Fit", and for
+    /// Fill the part of the picture shown, which dragging in the box moves and the wheel and + and - zoom.
+    const FramingChoice& framing() const { return m_framing; }
+    /// Frames the picture as `mode` says (as its button does).
+    void setFramingMode(Framing mode);
+
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -119,14 +127,21 @@ private:
     void setUpCanvas(Tile& tile);
     /// Decodes `path` (at least `coverAtLeast` big when valid), or tells the user why it cannot.
     std::optional<QImage> loadOrTell(const QString& path, QSize coverAtLeast = {});
-    void paintIntoScreenBox(const QImage& picture);
+    /// Makes `picture` (decoded from `path`, or pasted when the path is empty) the screen's picture, framed afresh.
+    void paintIntoScreenBox(const QImage& picture, const QString& path = {});
+    /// The picture decoded anew when the framing needs more of its detail than it was decoded with (or less).
+    void decodeForFraming();
+    /// The screen-image box shows the picture framed as chosen, or the default screen image before any picture.
+    void showFramedPicture();
+    void moveCut(QPointF distance);
+    void zoomCut(double factor);
     bool setSprite(Tile& tile, const QImage& picture, const QString& path);
     const Option* selectedOption() const;
     /// The sprite each canvas shows for the selected channel: the found file when a folder is attached and has one,
     /// the chosen sprite otherwise; what was pasted since "Clear Screen" is pasted on it again.
     void showSelectedChannel();
-    /// The canvas of `side` drawn on `sprite`, with what was pasted since "Clear Screen".
-    QImage composedOn(TileSide side, const QImage& sprite) const;
+    /// The canvas of `side` at `zoom` drawn on `sprite`, with what was pasted since "Clear Screen".
+    QImage composedOn(TileSide side, const QImage& sprite, int zoom = 0) const;
     /// The index of `row` in the save table.
     std::size_t rowIndex(const SaveTarget& row) const;
     /// The text the note of save row `row` shows.
@@ -145,8 +160,16 @@ private:
     std::vector<Tile> m_tiles;
     PictureBox* m_screenBox = nullptr;
     std::vector<Option> m_options;
-    /// The screen-image box as it was at the last "Change Screen", until "Clear Screen".
-    std::optional<PictureSurface> m_pasted;
+    /// The screen's picture as decoded (null before any), the file it came from (empty when pasted), the size it was
+    /// decoded for, and the same made ready for the smaller zooms.
+    QImage m_picture;
+    QString m_picturePath;
+    QSize m_decodedFor;
+    PreparedPicture m_preparedPicture;
+    FramingChoice m_framing;
+    FramingButtons* m_framingButtons = nullptr;
+    /// What the last "Change Screen" pasted, until "Clear Screen".
+    std::optional<ScreenPaste> m_pasted;
 
     std::optional<ExportFolder> m_exportFolder;
     QPointer<PreviewWindow> m_preview;

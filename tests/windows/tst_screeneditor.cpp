@@ -363,8 +363,8 @@ void TestScreenEditor::controlCounts() {
     QCOMPARE(editor->objectName(), window);
     QCOMPARE(editor->size(), clientSize);
     QCOMPARE(editor->findChildren<QRadioButton*>().size(), options);
-    // The six buttons of the layout, and "Export Folder…" and "Preview…".
-    QCOMPARE(editor->findChildren<QPushButton*>().size(), 8);
+    // The six buttons of the layout, "Export Folder…", "Preview…", and Squeeze, Fill and Fit.
+    QCOMPARE(editor->findChildren<QPushButton*>().size(), 11);
     QCOMPARE(editor->findChildren<PictureBox*>().size(), pictureBoxes);
     QCOMPARE(editor->findChildren<QGroupBox*>().size(), frames);
     QCOMPARE(editor->findChildren<QLabel*>().size(), labels);
