@@ -698,6 +698,9 @@ void TestCompose::help() {
     for (const char* word : {"--edition", "--television", "--tile", "--channel", "--template", "--depth",
                              "--output-dir", "--list", "--version", "PICTURE", "Exit status"})
         QVERIFY2(run.out.contains(word), word);
+    // A terminal of 80 columns shows every line whole, without breaking it in the middle of a word.
+    for (const QString& line : run.out.split('\n'))
+        QVERIFY2(line.size() <= 79, qPrintable(line));
     QCOMPARE(entries(m_out->path()), QStringList());
 }
 
