@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QSaveFile>
-#include <QTextStream>
 
 #include <algorithm>
 #include <array>
@@ -365,19 +364,27 @@ Request parseRequest(const Arguments& args) {
     return request;
 }
 
-void printList(QTextStream& out) {
+QString listText() {
     // Tab-separated so that scripts can split it; the sprite notes contain blanks and commas.
+    QString list;
     for (const EditorConfig& config : allEditorConfigs()) {
         for (const SaveTarget& row : config.saveTable) {
-            out << editionWord(config.edition) << '\t' << televisionWord(config.model) << '\t' << tileWord(row.tile)
-                << '\t' << channelWord(row.channel) << '\t' << toQString(row.defaultFileName) << '\t'
-                << toQString(row.spriteNote) << '\n';
+            list += QStringList{editionWord(config.edition), televisionWord(config.model),   tileWord(row.tile),
+                                channelWord(row.channel),    toQString(row.defaultFileName), toQString(row.spriteNote)}
+                        .join('\t') +
+                    '\n';
         }
     }
+    return list;
+}
+
+// A printed path, one to a line.
+void printPath(const QString& path) {
+    writeText(stdout, QDir::toNativeSeparators(path) + '\n');
 }
 
 int fail(int code, const QString& message) {
-    QTextStream(stderr) << "tellura-compose: " << message << '\n';
+    writeText(stderr, QStringLiteral("tellura-compose: ") + message + '\n');
     return code;
 }
 
@@ -402,7 +409,7 @@ int writePreview(const Request& request, TemplateFor templateFor) {
         return fail(CannotWrite, QStringLiteral("Cannot save the preview “%1”: %2.")
                                      .arg(QDir::toNativeSeparators(request.preview), file.errorString()));
     }
-    QTextStream(stdout) << QDir::toNativeSeparators(QFileInfo(request.preview).absoluteFilePath()) << '\n';
+    printPath(QFileInfo(request.preview).absoluteFilePath());
     return Success;
 }
 
@@ -438,7 +445,7 @@ int intoExportFolder(const Request& request) {
         return fail(CannotWrite, error.message());
     }
     for (const SpriteReplacement& each : replacements)
-        QTextStream(stdout) << QDir::toNativeSeparators(each.path) << '\n';
+        printPath(each.path);
 
     if (request.preview.isEmpty())
         return Success;
@@ -459,19 +466,18 @@ int run(const QStringList& arguments) {
     try {
         const Arguments args = splitArguments(arguments);
         if (args.help) {
-            QTextStream(stdout) << helpText();
+            writeText(stdout, helpText());
             return Success;
         }
         if (args.version) {
-            QTextStream(stdout) << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion()
-                                << '\n';
+            writeText(stdout,
+                      QCoreApplication::applicationName() + ' ' + QCoreApplication::applicationVersion() + '\n');
             return Success;
         }
         if (args.list) {
             if (!args.values.isEmpty() || !args.positional.isEmpty())
                 throw UsageError{"--list takes no other options and no picture."};
-            QTextStream out(stdout);
-            printList(out);
+            writeText(stdout, listText());
             return Success;
         }
         request = parseRequest(args);
@@ -522,7 +528,7 @@ int run(const QStringList& arguments) {
         } catch (const PictureError& error) {
             return fail(CannotWrite, error.message());
         }
-        QTextStream(stdout) << QDir::toNativeSeparators(target) << '\n';
+        printPath(target);
     }
     if (!request.preview.isEmpty()) {
         const auto templateFor = [&](TileSide side) -> std::optional<QImage> {
@@ -549,7 +555,6 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tellura-compose"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TELLURA_VERSION));
-    const Utf8Console console;
     // File names are bytes on Linux and need not be UTF-8; QCoreApplication::arguments() would lose such names.
     return run(argumentsFromNative(argc, argv));
 }
