@@ -2,6 +2,7 @@
 
 #include "FormWindow.h"
 #include "Forms.h"
+#include "ReadAhead.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -56,8 +57,9 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     addOptions(parser);
     parser.process(app);
-    tellura::FormWindow::prepareFirstWindow(tellura::FormSize::Normal); // the main window's
 
+    // From here until the main window is first shown, nothing may use a font (ReadAhead.h).
+    tellura::ReadAhead::start(tellura::FormSize::Normal); // for the main window
     // Fusion honours the light-grey button colour of the windows on every platform.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
