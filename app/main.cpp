@@ -2,7 +2,6 @@
 
 #include "FormWindow.h"
 #include "Forms.h"
-#include "ReadAhead.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -58,8 +57,6 @@ int main(int argc, char* argv[]) {
     addOptions(parser);
     parser.process(app);
 
-    // From here until the main window is first shown, nothing may use a font (ReadAhead.h).
-    tellura::ReadAhead::start(tellura::FormSize::Normal); // for the main window
     // Fusion honours the light-grey button colour of the windows on every platform.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
