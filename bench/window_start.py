@@ -1,16 +1,17 @@
 #!/usr/bin/python3
 """How long Tellura! takes to show its main window, against a bare Qt Widgets window, on the same private X server.
 
-Usage: window_start.py TELLURA BARE_WINDOW PROBE [RUNS]
+Usage: window_start.py TELLURA BARE_WINDOW PROBE [RUNS [OTHER_TELLURA...]]
 
-  TELLURA       build/app/tellura
-  BARE_WINDOW   build/bench/tellura_bare_window
-  PROBE         build/bench/libtellura_window_probe.so (preloaded into both; it reports when each program first maps
-                a window and first sends its pixels)
-  RUNS          runs of each program, alternating (default 21)
+  TELLURA        build/app/tellura
+  BARE_WINDOW    build/bench/tellura_bare_window
+  PROBE          build/bench/libtellura_window_probe.so (preloaded into every program; it reports when each first
+                 maps a window and first sends its pixels)
+  RUNS           runs of each program, alternating (default 21)
+  OTHER_TELLURA  other builds of Tellura! to compare in the same session, such as one without a start-up change
 
 Prints, for each program, the median time from starting the process to its window being mapped and to its first
-paint, and the ratios of Tellura! to the bare window. Needs Xvfb.
+paint, and the ratios of each Tellura! to the bare window (and of the others to the first). Needs Xvfb.
 """
 
 import os
@@ -74,14 +75,16 @@ def main():
         return 2
     tellura, bare, probe = (os.path.abspath(path) for path in sys.argv[1:4])
     runs = int(sys.argv[4]) if len(sys.argv) > 4 else 21
+    others = [os.path.abspath(path) for path in sys.argv[5:]]
+    programs = [bare, tellura, *others]
     xvfb, display, pipe = start_xvfb()
     try:
         env = dict(os.environ, DISPLAY=display, LD_PRELOAD=probe, QT_QPA_PLATFORM="xcb")
-        times = {tellura: [], bare: []}
-        one_run(bare, env)  # warms the file cache for both
-        one_run(tellura, env)
+        times = {program: [] for program in programs}
+        for program in programs:
+            one_run(program, env)  # warms the file cache
         for _ in range(runs):
-            for program in (bare, tellura):
+            for program in programs:
                 times[program].append(one_run(program, env))
     finally:
         xvfb.kill()
@@ -89,13 +92,19 @@ def main():
         os.close(pipe)
 
     medians = {}
-    for program, name in ((bare, "bare Qt Widgets window"), (tellura, "Tellura! main window")):
+    names = {bare: "bare Qt Widgets window", tellura: "Tellura! main window"}
+    names.update({other: os.path.relpath(other) for other in others})
+    for program in programs:
         mapped = statistics.median(t[0] for t in times[program]) * 1000
         painted = statistics.median(t[1] for t in times[program]) * 1000
         medians[program] = (mapped, painted)
-        print(f"{name:24} mapped {mapped:7.1f} ms   first painted {painted:7.1f} ms   (median of {runs})")
-    print(f"{'ratio':24} mapped {medians[tellura][0] / medians[bare][0]:7.2f} x    "
-          f"first painted {medians[tellura][1] / medians[bare][1]:7.2f} x")
+        print(f"{names[program]:24} mapped {mapped:7.1f} ms   first painted {painted:7.1f} ms   (median of {runs})")
+    for program in [tellura, *others]:
+        print(f"{'ratio ' + names[program][:18]:24} mapped {medians[program][0] / medians[bare][0]:7.2f} x    "
+              f"first painted {medians[program][1] / medians[bare][1]:7.2f} x   (to the bare window)")
+    for other in others:
+        print(f"{'ratio ' + names[other][:18]:24} mapped {medians[other][0] / medians[tellura][0]:7.2f} x    "
+              f"first painted {medians[other][1] / medians[tellura][1]:7.2f} x   (to {names[tellura]})")
     return 0
 
 

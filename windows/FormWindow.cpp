@@ -13,13 +13,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
-#include <future>
-#include <memory>
 #include <utility>
-
-#ifdef Q_OS_LINUX
-#include <dlfcn.h>
-#endif
 
 namespace tellura {
 
@@ -56,75 +50,15 @@ QIcon FormWindow::programIcon() {
     return icon;
 }
 
-namespace {
-
-QImage backgroundPicture(FormSize size) {
+QImage FormWindow::backgroundPicture(FormSize size) {
     return builtInPicture(size == FormSize::Large ? QStringLiteral(":/assets/backgrounds/large.bmp")
                                                   : QStringLiteral(":/assets/backgrounds/normal.bmp"));
-}
-
-/// On Linux, Qt finds fonts through fontconfig, whose start (reading its configuration files and font caches) is the
-/// largest single cost of the first window's captions. Qt's own libraries bring fontconfig in; where this Qt does
-/// without it, there is nothing to start.
-void startFontconfig() {
-#ifdef Q_OS_LINUX
-    if (const auto init = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "FcInit")))
-        init();
-#endif
-}
-
-/// What the program's first window needs that can be made on other threads: fontconfig started, and the background.
-struct FirstWindowAhead {
-    FormSize size = FormSize::Normal;
-    std::future<void> fonts;
-    std::future<QImage> background;
-};
-
-FirstWindowAhead& ahead() {
-    static FirstWindowAhead work;
-    return work;
-}
-
-/// Whether the background of a window of `size` is being read ahead, for the next such window to take.
-bool backgroundReadAhead(FormSize size) {
-    return ahead().background.valid() && ahead().size == size;
-}
-
-/// The background read ahead (see backgroundReadAhead), or, failing that, read now.
-QImage takeBackground(FormSize size) {
-    QImage picture = ahead().background.get(); // a missing picture's error comes out here, as it would below
-    return picture.isNull() ? backgroundPicture(size) : picture;
-}
-
-/// Waits for fontconfig to have started, where it was started ahead: Qt would otherwise start it a second time.
-void fontsStarted() {
-    if (ahead().fonts.valid())
-        ahead().fonts.get();
-}
-
-} // namespace
-
-void FormWindow::prepareFirstWindow(FormSize size) {
-    FirstWindowAhead& work = ahead();
-    work.size = size;
-    // One thread, fonts first: the captions are measured before the window is painted. (With two, the main thread
-    // would share the processor with both while it makes the window.)
-    auto fonts = std::make_shared<std::promise<void>>();
-    work.fonts = fonts->get_future();
-    work.background = std::async(std::launch::async, [size, fonts] {
-        startFontconfig();
-        fonts->set_value();
-        return backgroundPicture(size);
-    });
 }
 
 FormWindow::FormWindow(const QString& name, FormSize size, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_size(size) {
-    // The program's first window takes its background, read meanwhile, when it first paints.
-    if (!backgroundReadAhead(size))
-        m_background = QPixmap::fromImage(backgroundPicture(size));
     setObjectName(name);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Tellura!"));
@@ -144,11 +78,12 @@ void FormWindow::Unload() {
 }
 
 void FormWindow::paintEvent(QPaintEvent*) {
-    if (m_background.isNull() && !m_backgroundTaken) {
-        m_backgroundTaken = true;
+    if (!m_backgroundRead) {
+        // Read at the first paint rather than when the window is made: the window is handed to the window system
+        // sooner.
+        m_backgroundRead = true;
         try {
-            m_background =
-                QPixmap::fromImage(backgroundReadAhead(m_size) ? takeBackground(m_size) : backgroundPicture(m_size));
+            m_background = QPixmap::fromImage(backgroundPicture(m_size));
         } catch (const PictureError& error) { // only a broken build lacks it; the window stays grey
             qWarning("%s", qPrintable(error.message()));
         }
@@ -178,8 +113,6 @@ void FormWindow::setVisible(bool visible) {
     if (!visible || !isVisible())
         return;
     const std::vector<std::function<void()>> work = std::exchange(m_whenShown, {});
-    if (!work.empty())
-        fontsStarted(); // the work measures captions
     for (const auto& step : work)
         step();
     if (!m_focusPlaced) {

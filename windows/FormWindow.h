@@ -4,7 +4,6 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
-#include <future>
 #include <vector>
 
 namespace tellura {
@@ -34,10 +33,9 @@ public:
     void Unload();
 
     static QSize clientSize(FormSize size);
-    /// Starts, on other threads, what the program's first window (of `size`) will need: fontconfig (on Linux), for its
-    /// captions, and its background picture, for its first paint. The window is meanwhile made and handed to the window
-    /// system, and Qt's accessibility bridge connects to the desktop's message bus.
-    static void prepareFirstWindow(FormSize size);
+    /// The television background of a window of `size`, drawn from its top-left corner; it may reach past the
+    /// window. Throws PictureError when the program's resources lack it (a broken build).
+    static QImage backgroundPicture(FormSize size);
     /// The program's icon, read once and made the application's, so that every window and dialog shows it. The first
     /// window asks for it only once it has been painted: the window is there sooner, and the icon follows at once.
     static QIcon programIcon();
@@ -71,7 +69,7 @@ private:
     bool m_placed = false;
     bool m_framePlaced = false;
     bool m_iconAsked = false;
-    bool m_backgroundTaken = false;
+    bool m_backgroundRead = false;
     bool m_focusPlaced = false;
     std::vector<std::function<void()>> m_whenShown;
 };

@@ -42,11 +42,24 @@ foreach(line IN LISTS lines)
     roff(text "${line}")
     string(STRIP "${text}" stripped)
     if(part STREQUAL "usage")
+        # Each usage form is filled to the page's width under the program's name; a bracketed group such as
+        # "[--tile left|right]" is never broken.
+        string(REGEX MATCHALL "\\[[^]]*\\]" groups "${stripped}")
+        foreach(group IN LISTS groups)
+            string(REPLACE " " "\\ " unbroken "${group}")
+            string(REPLACE "${group}" "${unbroken}" stripped "${stripped}")
+        endforeach()
         if(line MATCHES "^  [^ ]")
-            string(APPEND synopsis ".br\n${stripped}\n")
-        else()
-            string(APPEND synopsis "${stripped}\n")
+            if(NOT synopsis STREQUAL "")
+                string(APPEND synopsis ".YS\n")
+            endif()
+            string(REGEX MATCH "^[^ ]+" name "${stripped}")
+            string(LENGTH "${name}" length)
+            string(SUBSTRING "${stripped}" ${length} -1 rest)
+            string(STRIP "${rest}" rest)
+            set(stripped ".SY ${name}\n${rest}")
         endif()
+        string(APPEND synopsis "${stripped}\n")
     elseif(line MATCHES "^Exit status: *(.*)$")
         roff(text "${CMAKE_MATCH_1}")
         set(part exit)
@@ -64,7 +77,7 @@ foreach(line IN LISTS lines)
         string(APPEND description "${stripped}\n")
     endif()
 endforeach()
-string(REGEX REPLACE "^\\.br\n" "" synopsis "${synopsis}")
+string(APPEND synopsis ".YS\n")
 string(REGEX REPLACE "\\.PP\n$" "" description "${description}")
 if(synopsis STREQUAL "" OR options STREQUAL "" OR exit_status STREQUAL "")
     message(FATAL_ERROR "The help of ${COMPOSE} is not laid out as this script expects: no usage, options or exit status")
@@ -72,12 +85,13 @@ endif()
 
 string(REGEX MATCH "[^ ]+$" number "${version}")
 roff(title_version "Tellura! ${number}")
+# No word is hyphenated (.nh after the synopsis, whose macros restore hyphenation): a name such as
+# DIR/tellura-originals/ or an option broken at the line's end would read as something else.
 set(page ".TH TELLURA\\-COMPOSE 1 \"${DATE}\" \"${title_version}\" \"User Commands\"
 .SH NAME
 tellura\\-compose \\- put your own pictures on the televisions of The Sims, without a window
 .SH SYNOPSIS
-.nf
-${synopsis}.fi
+${synopsis}.nh
 .SH DESCRIPTION
 ${description}.SH OPTIONS
 ${options}.SH \"EXIT STATUS\"

@@ -9,7 +9,9 @@ same tree on Linux, whose tellura-compose writes the reference sprites. The step
   (always)   both executables carry the program's icon and a version resource;
   unit       the compositing and composer tests built for Windows run as .exe (offscreen platform) and pass;
   compose    tellura-compose.exe from the portable ZIP writes the same bytes as the Linux build for a table of PNG and BMP
-             pictures, televisions and both depths, and from JPEGs pixels within one level;
+             pictures, televisions and both depths, and from JPEGs pixels within one level; what it prints about files
+             named with non-ASCII letters is UTF-8 through a pipe and shows right in a console; it answers --help
+             and --version through a pipe, the help in lines of at most 79 columns;
   gui        tellura.exe from the ZIP starts in a private X server and shows its main window (--screenshot writes a picture of it);
   installer  the installer installs silently, per user into a folder with spaces and non-ASCII letters and for all
              users into Program Files; the installed composer reads and writes in such folders; the uninstaller
@@ -19,13 +21,18 @@ Prints one line per check and exits non-zero when any fails.
 """
 
 import argparse
+import fcntl
 import filecmp
 import os
+import pty
+import re
+import select
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import zipfile
 
@@ -141,7 +148,7 @@ def resource_tests(portable, version):
 # --- unit tests ------------------------------------------------------------------------------------------------------
 
 UNIT_TESTS = ["tst_skewpicbox", "tst_catalogue", "tst_picturesurface", "tst_picturefiles", "tst_exportdescription",
-              "tst_assets", "tst_compose"]
+              "tst_exportfolder", "tst_face", "tst_framing", "tst_facesampler", "tst_assets", "tst_compose", "tst_console"]
 
 
 def unit_tests(wine, out, stage, scratch):
@@ -266,6 +273,94 @@ def compose_tests(wine, linux_build, stage, scratch):
                     check(levels <= 1, f"composer: {name}: {files[0]} "
                                        f"{'byte-identical' if same else f'within {levels} level(s)'}",
                           f"{levels} levels apart")
+
+
+def in_console(wine, arguments, timeout=300):
+    """Runs a program of the prefix on a terminal of its own, where Wine gives it a console and draws what the console
+    shows onto the terminal. Returns the exit status and the text shown, without the terminal's control sequences."""
+    master, terminal = pty.openpty()
+    # Wide enough that no line of the test wraps.
+    fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 500, 0, 0))
+    program = subprocess.Popen([wine.wine, *arguments], env=wine.env, stdin=terminal, stdout=terminal,
+                               stderr=terminal, close_fds=True)
+    os.close(terminal)
+    shown = b""
+    deadline = time.monotonic() + timeout
+    quiet_since = None
+    try:
+        # Until every process holding the terminal has closed it, or the program has ended and nothing more came for
+        # a few seconds (Wine's console and server may outlive it).
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([master], [], [], 0.5)
+            if ready:
+                try:
+                    chunk = os.read(master, 65536)
+                except OSError:  # EIO: nobody holds the terminal any more
+                    break
+                if not chunk:
+                    break
+                shown += chunk
+                quiet_since = None
+            elif program.poll() is not None:
+                quiet_since = quiet_since or time.monotonic()
+                if time.monotonic() - quiet_since > 3:
+                    break
+    finally:
+        if program.poll() is None:
+            program.kill()
+        program.wait()
+        os.close(master)
+    text = shown.decode("utf-8", "replace")
+    # The console moves the cursor over blanks instead of writing them.
+    text = re.sub(r"\x1b\[(\d*)C", lambda m: " " * int(m.group(1) or 1), text)
+    text = re.sub(r"\x1b\[[0-9;?]*[A-Za-z]|\x1b\][^\x07]*\x07", "", text)
+    return program.returncode, text
+
+
+def text_tests(wine, stage, scratch, version):
+    """What the composer prints: file names with non-ASCII letters and the curly quotes of its messages as UTF-8
+    through a pipe and as themselves in a console (which showed each such letter as two or three others when the
+    composer printed UTF-8 through the C runtime), and the composer's help in lines that fit a console of 80
+    columns."""
+    composer = os.path.join(stage, "tellura-compose.exe")
+    folder = os.path.join(scratch, "Fernseher ü")
+    os.makedirs(folder)
+    picture = os.path.join(folder, "Bild “grün”.png")
+    shutil.copy(os.path.join(DATA, "rose.png"), picture)
+    missing = windows_path(os.path.join(folder, "fehlt ü.png"))
+    quoted_missing = "“fehlt ü.png”"  # the message names the file; the folder is the user's
+    arguments = ["--edition", "superstar", "--television", "cheap", "--channel", "news", "--output-dir",
+                 windows_path(folder)]
+    written = windows_path(os.path.join(folder, "News_large_front_p.bmp"))
+
+    piped = wine.run([composer, *arguments, windows_path(picture)], timeout=300)
+    check(piped.returncode == 0 and piped.stdout == (written + "\r\n").encode("utf-8"),
+          "composer: the path it wrote, with non-ASCII letters, reaches a pipe as UTF-8",
+          f"status {piped.returncode}, stdout {piped.stdout!r}, stderr {piped.stderr!r}")
+    piped = wine.run([composer, *arguments, missing], timeout=300)
+    check(piped.returncode == 1 and quoted_missing.encode("utf-8") in piped.stderr,
+          "composer: its message about a missing picture, curly quotes and non-ASCII letters, reaches a pipe as UTF-8",
+          f"status {piped.returncode}, stderr {piped.stderr!r}")
+
+    status, shown = in_console(wine, [composer, *arguments, windows_path(picture)])
+    check(status == 0 and written in shown, "composer: a console shows the path it wrote with its non-ASCII letters",
+          f"status {status}, shown {shown!r}")
+    status, shown = in_console(wine, [composer, *arguments, missing])
+    check(status == 1 and quoted_missing in shown,
+          "composer: a console shows its message about a missing picture with curly quotes and non-ASCII letters",
+          f"status {status}, shown {shown!r}")
+
+    # (tellura.exe, a program with windows, shows its help and version in a message box unless a Windows program
+    # started it with handles of its own, which neither Wine's cmd nor a Linux shell does.)
+    answer = wine.run([composer, "--version"], timeout=300)
+    check(answer.returncode == 0 and answer.stdout == f"tellura-compose {version}\r\n".encode(),
+          "composer: --version answers through a pipe", f"status {answer.returncode}, {answer.stdout!r}")
+    answer = wine.run([composer, "--help"], timeout=300)
+    text = answer.stdout.decode("utf-8", "replace")
+    wide = [line for line in text.split("\r\n") if len(line) > 79]
+    check(answer.returncode == 0 and "--version" in text and not wide,
+          "composer: --help answers through a pipe in lines of at most 79 columns",
+          f"status {answer.returncode}, lines wider than 79: {wide}, {answer.stdout[:300]!r}")
 
 
 # --- the program's window --------------------------------------------------------------------------------------------
@@ -395,13 +490,15 @@ def main():
     started = time.monotonic()
     scratch = tempfile.mkdtemp(prefix="tellura-wine-")
     stage = unpack_zip(out, scratch)
-    resource_tests(stage, cache_value(os.path.join(out, "build"), "CMAKE_PROJECT_VERSION"))
+    version = cache_value(os.path.join(out, "build"), "CMAKE_PROJECT_VERSION")
+    resource_tests(stage, version)
     wine = Wine(os.path.join(out, "wine-prefix"))
     try:
         if "unit" in steps:
             unit_tests(wine, out, stage, scratch)
         if "compose" in steps:
             compose_tests(wine, os.path.abspath(arguments.linux_build), stage, scratch)
+            text_tests(wine, stage, scratch, version)
         if "gui" in steps:
             gui_test(wine, stage, arguments.screenshot and os.path.abspath(arguments.screenshot), scratch)
         if "installer" in steps:

@@ -700,11 +700,14 @@ void TestCompose::help() {
     for (const char* word : {"--edition", "--television", "--tile", "--channel", "--template", "--depth",
                              "--output-dir", "--list", "--version", "PICTURE", "Exit status"})
         QVERIFY2(run.out.contains(word), word);
-    // The kinds of picture this build opens, WebP only where it reads it.
-    QVERIFY2(run.out.contains(QImageReader::supportedImageFormats().contains("webp")
-                                  ? "a BMP, GIF, JPEG, PNG or WebP picture"
-                                  : "a BMP, GIF, JPEG or PNG picture"),
+    // The kinds of picture this build opens, WebP only where it reads it (the help may wrap the sentence).
+    QVERIFY2(run.out.simplified().contains(QImageReader::supportedImageFormats().contains("webp")
+                                               ? "a BMP, GIF, JPEG, PNG or WebP picture"
+                                               : "a BMP, GIF, JPEG or PNG picture"),
              qPrintable(run.out));
+    // A terminal of 80 columns shows every line whole, without breaking it in the middle of a word.
+    for (const QString& line : run.out.split('\n'))
+        QVERIFY2(line.size() <= 79, qPrintable(line));
     QCOMPARE(entries(m_out->path()), QStringList());
 }
 

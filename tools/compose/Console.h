@@ -1,47 +1,18 @@
 #pragma once
 
-// The composer's messages are UTF-8 (“quotes”, ×). A Windows console shows bytes in its own code page, 437 or 850
-// for most players, and would print them as "ÔÇ£"; while the composer runs, its console reads UTF-8 instead. Output
-// into a file or a pipe is UTF-8 everywhere.
+// Every line the composer prints goes through writeText, so that its messages (“quotes”, ×, and the names of the
+// user's files) read the same in a Windows console, a Linux terminal, a file and a pipe.
 
-#include <QtGlobal>
+#include <QString>
 
-#ifdef Q_OS_WIN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#endif
+#include <cstdio>
 
 namespace tellura {
 
-class Utf8Console {
-public:
-#ifdef Q_OS_WIN
-    Utf8Console()
-        : m_oldCodePage(GetConsoleOutputCP()) {
-        // No console (output redirected, or started from Explorer): 0, and nothing to change.
-        if (m_oldCodePage != 0)
-            SetConsoleOutputCP(CP_UTF8);
-    }
-    ~Utf8Console() {
-        // The code page belongs to the console, which outlives the composer: give back the user's own.
-        if (m_oldCodePage != 0)
-            SetConsoleOutputCP(m_oldCodePage);
-    }
-
-private:
-    UINT m_oldCodePage;
-#else
-    Utf8Console() {} // terminals elsewhere read UTF-8 already
-#endif
-
-public:
-    Utf8Console(const Utf8Console&) = delete;
-    Utf8Console& operator=(const Utf8Console&) = delete;
-};
+/// Writes `text` to `stream` (stdout or stderr) and returns whether all of it went out. A Windows console is given
+/// the text as UTF-16, which it shows as it is whatever its code page; a file or a pipe gets UTF-8, its lines
+/// ending in CR LF on Windows. Elsewhere the text goes out as UTF-8, and a file name that is not UTF-8 as the very
+/// bytes the file system has (see NativeNames.h), so that a script can open what it reads.
+bool writeText(std::FILE* stream, const QString& text);
 
 } // namespace tellura

@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QSaveFile>
-#include <QTextStream>
 
 #include <algorithm>
 #include <array>
@@ -28,50 +27,115 @@ namespace {
 
 enum ExitCode { Success = 0, CannotRead = 1, WrongUsage = 2, CannotWrite = 3 };
 
-const char* const kHelp = R"(Usage:
-  tellura-compose [--edition base|superstar] --television expensive|cheap|moderate|wall-mount
-                  [--tile left|right] --channel action|horror|romance|cartoon|discovery|studio|news|sports
-                  [--template SPRITE.bmp] [--depth 8|24] [--output-dir DIR] [--preview FILE.png] [PICTURE]
-  tellura-compose --export-dir DIR [--edition base|superstar] --television T [--tile left|right] --channel C
-                  [--depth 8|24] [--preview FILE.png] [PICTURE]
-  tellura-compose --list
-  tellura-compose --help
-  tellura-compose --version
+// The help, as it prints: the usage forms, what the program does, the options in the order they are listed, and
+// the closing notes. Every text is wrapped to fit a terminal of 80 columns (helpText); a new option is one more row.
+constexpr std::array kUsageForms{
+    "[--edition base|superstar] --television TV [--tile left|right] --channel CHANNEL [--template SPRITE.bmp] "
+    "[--depth 8|24] [--output-dir DIR] [--preview FILE.png] [PICTURE]",
+    "--export-dir DIR [--edition base|superstar] --television TV [--tile left|right] --channel CHANNEL "
+    "[--depth 8|24] [--preview FILE.png] [PICTURE]",
+    "--list",
+    "--help",
+    "--version",
+};
 
-Puts PICTURE on the screen of a television of The Sims, exactly as the screen editors of Tellura! do, and saves
-the television's sprite under the file name that The Sims Transmogrifier gave it on export. Prints the path written.
+const char* const kAbout = "Puts PICTURE on the screen of a television of The Sims, exactly as the screen editors of "
+                           "Tellura! do, and saves the television's sprite under the file name that The Sims "
+                           "Transmogrifier gave it on export. Prints the path written.";
 
-  --edition      base (the default) or superstar. Only Superstar has the wall-mount television and the channels
-                 discovery, studio, news and sports.
-  --television   the television to make the sprite of.
-  --tile         left or right: required for the two-tile televisions (expensive, wall-mount), refused for the others.
-  --channel      the channel whose sprite is made; it decides the file name.
-  --template     paint on this 136 x 384 bitmap (the sprite you exported, RLE-compressed or not) instead of the
-                 built-in sprite.
-  --depth        8 (the default: an 8-bit bitmap as the object tool writes) or 24 (an exact 24-bit bitmap).
-  --output-dir   the folder to save into (the current folder by default). A file of the same name is replaced.
-  --export-dir   the folder you exported the television to with The Sims Transmogrifier. Every file anywhere in
-                 it named as the channel's sprite (in any letter case) is replaced, each composed on its own
-                 pixels; the original of each is kept once under DIR/tellura-originals/ at the same relative path.
-                 Every file is checked before any is written: if one cannot be used, none is changed. Prints each
-                 path written. Cannot be combined with --output-dir or --template.
-  --preview      also write FILE.png: the whole television as the game draws it (both tiles joined, yellow
-                 see-through) in the large, medium and small zooms. Without --output-dir or --export-dir, only the
-                 preview is written.
-  PICTURE        a %1 picture, squeezed to the screen. Without it the switched-off
-                 screen is used.
-  --list         print every television, tile and channel of both editions with its file name and sprite note.
-  --help         print this help.
-  --version      print the version of tellura-compose.
+struct OptionHelp {
+    const char* name;
+    const char* text;
+};
+constexpr std::array kOptionHelp{
+    OptionHelp{"--edition", "base (the default) or superstar. Only Superstar has the wall-mount television and the "
+                            "channels discovery, studio, news and sports."},
+    OptionHelp{"--television", "the television to make the sprite of: expensive, cheap, moderate or wall-mount."},
+    OptionHelp{"--tile", "left or right: required for the two-tile televisions (expensive, wall-mount), refused for "
+                         "the others."},
+    OptionHelp{"--channel", "the channel whose sprite is made: action, horror, romance, cartoon, discovery, studio, "
+                            "news or sports. It decides the file name."},
+    OptionHelp{"--template", "paint on this 136 x 384 bitmap (the sprite you exported, RLE-compressed or not) "
+                             "instead of the built-in sprite."},
+    OptionHelp{"--depth", "8 (the default: an 8-bit bitmap as the object tool writes) or 24 (an exact 24-bit "
+                          "bitmap)."},
+    OptionHelp{"--output-dir", "the folder to save into (the current folder by default). A file of the same name is "
+                               "replaced."},
+    OptionHelp{"--export-dir",
+               "the folder you exported the television to with The Sims Transmogrifier. Every file anywhere in it "
+               "named as the channel's sprite (in any letter case) is replaced, each composed on its own pixels; the "
+               "original of each is kept once under DIR/tellura-originals/ at the same relative path. Every file is "
+               "checked before any is written: if one cannot be used, none is changed. Prints each path written. "
+               "Cannot be combined with --output-dir or --template."},
+    OptionHelp{"--preview", "also write FILE.png: the whole television as the game draws it (both tiles joined, "
+                            "yellow see-through) in the large, medium and small zooms. Without --output-dir or "
+                            "--export-dir, only the preview is written."},
+    OptionHelp{"PICTURE", "a %1 picture, squeezed to the screen. Without it the switched-off screen is used."},
+    OptionHelp{"--list", "print every television, tile and channel of both editions with its file name and sprite "
+                         "note."},
+    OptionHelp{"--help", "print this help."},
+    OptionHelp{"--version", "print the version of tellura-compose."},
+};
 
-Exit status: 0 done, 1 the picture or template cannot be read (or the export folder has no usable file for the
-channel), 2 wrong usage, 3 the sprite cannot be written.
-Nothing is written unless the whole sprite is.
-)";
+constexpr std::array kClosing{
+    "Exit status: 0 done, 1 the picture or template cannot be read (or the export folder has no usable file for the "
+    "channel), 2 wrong usage, 3 the sprite cannot be written.",
+    "Nothing is written unless the whole sprite is.",
+};
 
-// The help, with the kinds of picture this build opens in place of %1.
+/// `text` broken at its blanks into lines of at most 79 columns, so that a terminal of 80 shows each line whole. The
+/// first line starts with `first`, the others with `rest`. A bracketed group such as "[--tile left|right]" is never
+/// broken.
+QString wrapped(const QString& first, const QString& rest, const QString& text) {
+    constexpr qsizetype width = 79;
+    QStringList words;
+    int depth = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || (text[i] == ' ' && depth == 0)) {
+            if (i > start)
+                words << text.mid(start, i - start);
+            start = i + 1;
+        } else if (text[i] == '[') {
+            ++depth;
+        } else if (text[i] == ']') {
+            depth = std::max(depth - 1, 0);
+        }
+    }
+    QString result;
+    QString line = first;
+    bool lineHasWord = false;
+    for (const QString& word : words) {
+        if (lineHasWord && line.size() + 1 + word.size() > width) {
+            result += line + '\n';
+            line = rest;
+            lineHasWord = false;
+        }
+        line += (lineHasWord ? QStringLiteral(" ") : QString()) + word;
+        lineHasWord = true;
+    }
+    return result + line + '\n';
+}
+
 QString helpText() {
-    return QString::fromUtf8(kHelp).arg(openablePictureNames());
+    const QString program = QStringLiteral("  tellura-compose ");
+    QString help = QStringLiteral("Usage:\n");
+    for (const char* form : kUsageForms)
+        help += wrapped(program, QString(program.size(), ' '), QString::fromUtf8(form));
+    help += '\n' + wrapped(QString(), QString(), QString::fromUtf8(kAbout)) + '\n';
+    // The options' names in a column of their own, their texts beside them.
+    constexpr qsizetype nameColumn = 15;
+    for (const OptionHelp& option : kOptionHelp) {
+        help += wrapped(QStringLiteral("  ") + QString::fromUtf8(option.name).leftJustified(nameColumn - 2) +
+                            QStringLiteral("  "),
+                        QString(nameColumn + 2, ' '),
+                        // The kinds of picture this build opens stand in place of %1.
+                        QString::fromUtf8(option.text).replace(QStringLiteral("%1"), openablePictureNames()));
+    }
+    help += '\n';
+    for (const char* paragraph : kClosing)
+        help += wrapped(QString(), QString(), QString::fromUtf8(paragraph));
+    return help;
 }
 
 // The words the command line uses, in the catalogue's order.
@@ -298,19 +362,27 @@ Request parseRequest(const Arguments& args) {
     return request;
 }
 
-void printList(QTextStream& out) {
+QString listText() {
     // Tab-separated so that scripts can split it; the sprite notes contain blanks and commas.
+    QString list;
     for (const EditorConfig& config : allEditorConfigs()) {
         for (const SaveTarget& row : config.saveTable) {
-            out << editionWord(config.edition) << '\t' << televisionWord(config.model) << '\t' << tileWord(row.tile)
-                << '\t' << channelWord(row.channel) << '\t' << toQString(row.defaultFileName) << '\t'
-                << toQString(row.spriteNote) << '\n';
+            list += QStringList{editionWord(config.edition), televisionWord(config.model),   tileWord(row.tile),
+                                channelWord(row.channel),    toQString(row.defaultFileName), toQString(row.spriteNote)}
+                        .join('\t') +
+                    '\n';
         }
     }
+    return list;
+}
+
+// A printed path, one to a line.
+void printPath(const QString& path) {
+    writeText(stdout, QDir::toNativeSeparators(path) + '\n');
 }
 
 int fail(int code, const QString& message) {
-    QTextStream(stderr) << "tellura-compose: " << message << '\n';
+    writeText(stderr, QStringLiteral("tellura-compose: ") + message + '\n');
     return code;
 }
 
@@ -335,7 +407,7 @@ int writePreview(const Request& request, TemplateFor templateFor) {
         return fail(CannotWrite, QStringLiteral("Cannot save the preview “%1”: %2.")
                                      .arg(QDir::toNativeSeparators(request.preview), file.errorString()));
     }
-    QTextStream(stdout) << QDir::toNativeSeparators(QFileInfo(request.preview).absoluteFilePath()) << '\n';
+    printPath(QFileInfo(request.preview).absoluteFilePath());
     return Success;
 }
 
@@ -380,7 +452,7 @@ int intoExportFolder(const Request& request) {
         return fail(CannotWrite, error.message());
     }
     for (const SpriteReplacement& each : replacements)
-        QTextStream(stdout) << QDir::toNativeSeparators(each.path) << '\n';
+        printPath(each.path);
 
     if (request.preview.isEmpty())
         return Success;
@@ -399,19 +471,18 @@ int run(const QStringList& arguments) {
     try {
         const Arguments args = splitArguments(arguments);
         if (args.help) {
-            QTextStream(stdout) << helpText();
+            writeText(stdout, helpText());
             return Success;
         }
         if (args.version) {
-            QTextStream(stdout) << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion()
-                                << '\n';
+            writeText(stdout,
+                      QCoreApplication::applicationName() + ' ' + QCoreApplication::applicationVersion() + '\n');
             return Success;
         }
         if (args.list) {
             if (!args.values.isEmpty() || !args.positional.isEmpty())
                 throw UsageError{"--list takes no other options and no picture."};
-            QTextStream out(stdout);
-            printList(out);
+            writeText(stdout, listText());
             return Success;
         }
         request = parseRequest(args);
@@ -462,7 +533,7 @@ int run(const QStringList& arguments) {
         } catch (const PictureError& error) {
             return fail(CannotWrite, error.message());
         }
-        QTextStream(stdout) << QDir::toNativeSeparators(target) << '\n';
+        printPath(target);
     }
     if (!request.preview.isEmpty()) {
         const auto templateFor = [&](TileSide side) -> std::optional<QImage> {
@@ -482,7 +553,6 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tellura-compose"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TELLURA_VERSION));
-    const Utf8Console console;
     // File names are bytes on Linux and need not be UTF-8; QCoreApplication::arguments() would lose such names.
     return run(argumentsFromNative(argc, argv));
 }
