@@ -182,22 +182,20 @@ struct NamedView {
     int rotation;
 };
 
-/// The colour files of `view`: its sprite's frames of that view, in every zoom, in the description's order within a
-/// zoom.
-std::vector<ExportedFile> filesOf(const NamedView& view) {
+} // namespace
+
+std::vector<ExportedFile> describedFiles(const ExportDescription& description, const DescribedSprite& sprite,
+                                         int rotation) {
     std::vector<ExportedFile> files;
-    for (const DescribedFrame& frame : view.sprite->frames) {
+    for (const DescribedFrame& frame : sprite.frames) {
         const DescribedChannel* colours = frame.channel('p');
-        if (frame.rotation != view.rotation || colours == nullptr)
+        if (frame.rotation != rotation || colours == nullptr)
             continue;
-        files.push_back(
-            {colours->path, frame.zoom, view.description->objectName(), view.description->path, colours->fileName});
+        files.push_back({colours->path, frame.zoom, description.objectName(), description.path, colours->fileName});
     }
     std::ranges::stable_sort(files, {}, &ExportedFile::zoom);
     return files;
 }
-
-} // namespace
 
 ExportFolder::ExportFolder(const QString& root, std::vector<QString> rowFileNames) {
     const QFileInfo info(root);
@@ -238,7 +236,7 @@ ExportFolder::ExportFolder(const QString& root, std::vector<QString> rowFileName
             continue;
         }
         for (const NamedView& view : *named) {
-            for (ExportedFile& file : filesOf(view)) {
+            for (ExportedFile& file : describedFiles(*view.description, *view.sprite, view.rotation)) {
                 const bool again =
                     !file.isMissing() &&
                     std::ranges::any_of(m_files[row], [&](const ExportedFile& seen) { return seen.path == file.path; });

@@ -72,6 +72,15 @@ struct ExportedFile {
     bool isMissing() const { return path.isEmpty(); }
 };
 
+struct DescribedSprite;
+struct ExportDescription;
+
+/// The colour files of one view (`rotation`, the description's "rot") of a described sprite, in every zoom the
+/// description lists, the large first (in the description's order within a zoom). A file the description names but the
+/// folder lacks is listed, missing.
+std::vector<ExportedFile> describedFiles(const ExportDescription& description, const DescribedSprite& sprite,
+                                         int rotation);
+
 /// The folder the object tool exported an object to, as an editor or the composer works in it: which files belong to
 /// each save row, which rows were saved since it was attached, what each row's note says, and saving a row into its
 /// files, all or nothing, with every original kept once under `tellura-originals/`.

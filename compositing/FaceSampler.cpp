@@ -335,4 +335,13 @@ void paintFace(PictureSurface& sprite, const Face& face, const PreparedPicture& 
                 sprite.PSet(float(x), float(y), fromQRgb(painted.pixel(x, y)));
 }
 
+Placement facePlacement(const Face& face, QSize picture, const FramingChoice& choice) {
+    return placement(QSizeF(picture), face.shape(), choice);
+}
+
+void paintOnFace(QImage& sprite, int zoom, const Face& face, const PreparedPicture& picture,
+                 const FramingChoice& choice) {
+    paintFace(sprite, face.scaled(1.0 / zoomFactor(zoom)), picture, facePlacement(face, picture.size(), choice));
+}
+
 } // namespace tellura

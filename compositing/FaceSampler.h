@@ -84,4 +84,14 @@ void paintFace(QImage& sprite, const Face& face, const PreparedPicture& picture,
 void paintFace(PictureSurface& sprite, const Face& face, const PreparedPicture& picture, const Placement& placement,
                std::optional<QRgb> under = std::nullopt, QRgb band = qRgb(0, 0, 0));
 
+/// The placement of a picture of `picture` pixels on `face` framed as `choice`: the face's own shape (Face::shape) at
+/// the large zoom decides the cut, so that every zoom shows the same part of the picture.
+Placement facePlacement(const Face& face, QSize picture, const FramingChoice& choice);
+
+/// Paints `picture` framed as `choice` into `face` (given in large-zoom pixels) on `sprite`, the frame of `zoom` (0
+/// large, 1 medium, 2 small; the face is scaled to it): the picture's see-through parts show the sprite's own pixels,
+/// and Fit's bands are black.
+void paintOnFace(QImage& sprite, int zoom, const Face& face, const PreparedPicture& picture,
+                 const FramingChoice& choice);
+
 } // namespace tellura
