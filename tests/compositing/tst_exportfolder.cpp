@@ -1,8 +1,10 @@
 // The export folder: finding the exported sprites anywhere in its tree, and replacing them all or none while keeping
 // every original once.
 
+#include "ExportDescription.h"
 #include "ExportFolder.h"
 #include "PictureFiles.h"
+#include "TestExports.h"
 #include "TestSprites.h"
 
 #include <QDir>
@@ -49,6 +51,13 @@ private slots:
     void folderThatIsNotOneIsRefused();
     void folderSavesARowOnItsOwnSprites();
     void folderSaveThatFailsChangesNothing();
+    void describedRowHasEveryZoomOfItsView();
+    void describedRowNotes_data();
+    void describedRowNotes();
+    void describedFileMissingIsRefusedOnSave();
+    void refusedDescriptionRefusesTheFolder_data();
+    void refusedDescriptionRefusesTheFolder();
+    void describedSaveWritesEveryZoomOnItsOwnPixels();
 };
 
 void TestExportFolder::findsByNameAnywhereIgnoringCase() {
@@ -276,6 +285,156 @@ void TestExportFolder::folderSaveThatFailsChangesNothing() {
     QVERIFY(!folder.isSaved(0));
     QCOMPARE(readAll(good), original);
     QVERIFY(!QFileInfo::exists(root + QStringLiteral("/tellura-originals")));
+}
+
+namespace {
+
+// A television's News sprite as the object tool exports it with "All Zooms": the front view (rot 0) and the back view
+// (rot 2) in every zoom, each in its sub-folder, named with Windows separators.
+ExportSprite newsSprite(const QString& folder = QStringLiteral("News")) {
+    ExportSprite news{QStringLiteral("News"), {}};
+    for (int zoom = 0; zoom < 3; ++zoom) {
+        for (const auto& [rotation, view] : {std::pair{0, "front"}, std::pair{2, "back"}}) {
+            news.frames.push_back(
+                exportFrame(zoom, rotation,
+                            QStringLiteral("%1\\News_%2_%3_p.bmp").arg(folder, zoomWord(zoom), QLatin1String(view))));
+        }
+    }
+    return news;
+}
+
+QStringList relativePaths(const QString& root, const std::vector<ExportedFile>& files) {
+    QStringList paths;
+    for (const ExportedFile& file : files)
+        paths << QDir(root).relativeFilePath(file.path);
+    return paths;
+}
+
+} // namespace
+
+void TestExportFolder::describedRowHasEveryZoomOfItsView() {
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    ExportSprite news = newsSprite();
+    // The file of the medium front frame is on disk in another letter case than the description writes.
+    news.frames[2].channels[0].diskName = QStringLiteral("News/NEWS_MEDIUM_FRONT_P.BMP");
+    QVERIFY(!writeExport(root + QStringLiteral("/export"), QStringLiteral("MyTV"), {news}).isEmpty());
+    // A stray copy of the large file elsewhere: an old export without a description.
+    writeFile(root + QStringLiteral("/old/News_large_front_p.bmp"), rle8Bitmap(ownSprite()));
+
+    const ExportFolder folder(root,
+                              {QStringLiteral("news_LARGE_front_p.bmp"), QStringLiteral("Sports_large_front_p.bmp")});
+    const std::vector<ExportedFile>& files = folder.files(0);
+    QCOMPARE(relativePaths(root, files),
+             QStringList({"export/News/News_large_front_p.bmp", "export/News/NEWS_MEDIUM_FRONT_P.BMP",
+                          "export/News/News_small_front_p.bmp"}));
+    QCOMPARE(files[1].zoom, 1);
+    QCOMPARE(files[2].zoom, 2);
+    QCOMPARE(files[0].object, QStringLiteral("MyTV"));
+    QCOMPARE(folder.files(0, 2).size(), std::size_t(1));
+    // A row no description names is found by its name, as in an export without one.
+    QVERIFY(folder.files(1).empty());
+}
+
+void TestExportFolder::describedRowNotes_data() {
+    QTest::addColumn<QStringList>("objects"); // each object's name; its export goes into a folder of that name
+    QTest::addColumn<bool>("smallMissing");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("one object, every zoom") << QStringList{"MyTV"} << false << "MyTV: large, medium, small";
+    QTest::newRow("a zoom missing") << QStringList{"MyTV"} << true << "MyTV: large, medium (small missing)";
+    QTest::newRow("two objects") << QStringList{"MyTV", "Copy"} << false
+                                 << "Copy: large, medium, small; MyTV: large, medium, small";
+}
+
+void TestExportFolder::describedRowNotes() {
+    QFETCH(QStringList, objects);
+    QFETCH(bool, smallMissing);
+    QFETCH(QString, note);
+    QTemporaryDir dir;
+    for (const QString& object : objects) {
+        ExportSprite news = newsSprite();
+        if (smallMissing)
+            news.frames[4].channels[0].bitmap = QImage();
+        QVERIFY(!writeExport(dir.filePath(object), object, {news}).isEmpty());
+    }
+    const ExportFolder folder(dir.path(), {QStringLiteral("News_large_front_p.bmp")});
+    QCOMPARE(folder.note(0), note);
+    QVERIFY(folder.details(0).contains(QStringLiteral("large: ")));
+}
+
+void TestExportFolder::describedFileMissingIsRefusedOnSave() {
+    QTemporaryDir dir;
+    ExportSprite news = newsSprite();
+    news.frames[4].channels[0].bitmap = QImage(); // the small front frame is not on disk
+    const QString xml = writeExport(dir.path(), QStringLiteral("MyTV"), {news});
+    const QString large = dir.filePath(QStringLiteral("News/News_large_front_p.bmp"));
+    const QByteArray before = readAll(large);
+    ExportFolder folder(dir.path(), {QStringLiteral("News_large_front_p.bmp")});
+    try {
+        folder.save(0, [](const ExportedFile&, const QImage& exported) { return exported; });
+        QFAIL("a row with a missing file was saved");
+    } catch (const PictureError& error) {
+        QVERIFY2(error.message().contains(QStringLiteral("MyTV.xml")), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QStringLiteral("News_small_front_p.bmp")), qPrintable(error.message()));
+        QCOMPARE(error.path(), xml);
+    }
+    QCOMPARE(readAll(large), before);
+    QVERIFY(!QFileInfo::exists(dir.filePath(kOriginalsFolder)));
+}
+
+void TestExportFolder::refusedDescriptionRefusesTheFolder_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("leads out") << "..\\..\\elsewhere\\News_large_front_p.bmp"
+                               << "outside the export folder";
+    QTest::newRow("absolute") << "C:\\Windows\\News_large_front_p.bmp"
+                              << "C:";
+}
+
+void TestExportFolder::refusedDescriptionRefusesTheFolder() {
+    QFETCH(QString, fileName);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString xml = writeExport(dir.filePath(QStringLiteral("export")), QStringLiteral("MyTV"),
+                                    {{QStringLiteral("News"), {exportFrame(0, 0, fileName, QImage())}}});
+    QVERIFY(!xml.isEmpty());
+    try {
+        ExportFolder folder(dir.path(), {QStringLiteral("News_large_front_p.bmp")});
+        QFAIL("a folder with a hostile description was attached");
+    } catch (const DescriptionError& error) {
+        QVERIFY2(error.message().contains(QStringLiteral("MyTV.xml")), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+    }
+}
+
+void TestExportFolder::describedSaveWritesEveryZoomOnItsOwnPixels() {
+    QTemporaryDir dir;
+    QVERIFY(!writeExport(dir.path(), QStringLiteral("MyTV"), {newsSprite()}).isEmpty());
+    const QString back = dir.filePath(QStringLiteral("News/News_large_back_p.bmp"));
+    const QByteArray backBefore = readAll(back);
+    ExportFolder folder(dir.path(), {QStringLiteral("News_large_front_p.bmp")});
+
+    // Each zoom gets its own sprite: here its top-left pixel keeps the exported colour and the rest turns red.
+    QList<int> zooms;
+    QList<QSize> sizes;
+    const QString report = folder.save(0, [&](const ExportedFile& file, const QImage& exported) {
+        zooms << file.zoom;
+        sizes << exported.size();
+        QImage sprite = uniformSprite(Qt::red, exported.size());
+        sprite.setPixel(0, 0, exported.pixel(0, 0));
+        return sprite;
+    });
+    QCOMPARE(zooms, QList<int>({0, 1, 2}));
+    QCOMPARE(sizes, QList<QSize>({spriteSizeAt(0), spriteSizeAt(1), spriteSizeAt(2)}));
+    QVERIFY2(report.startsWith(QStringLiteral("Saved 3 files")), qPrintable(report));
+    for (int zoom = 0; zoom < 3; ++zoom) {
+        const QString name = QStringLiteral("News/News_%1_front_p.bmp").arg(zoomWord(zoom));
+        const QImage saved = LoadPicture(dir.filePath(name));
+        QCOMPARE(saved.size(), spriteSizeAt(zoom));
+        QCOMPARE(saved.pixel(2, 2), qRgb(255, 0, 0));
+        QVERIFY(QFileInfo::exists(dir.filePath(QString::fromLatin1(kOriginalsFolder) + QLatin1Char('/') + name)));
+    }
+    QCOMPARE(readAll(back), backBefore); // the other view is not the row's
 }
 
 QTEST_GUILESS_MAIN(TestExportFolder)
