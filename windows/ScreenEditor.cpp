@@ -528,7 +528,13 @@ QString ScreenEditor::noteText(std::size_t row) const {
         text = files.size() == 1 ? QStringLiteral("1 file (%1)").arg(places.front())
                                  : QStringLiteral("%1 files (%2)").arg(files.size()).arg(places.join(", "));
     }
-    return m_saved[row] ? QStringLiteral("\u2713 saved: ") + text : text;
+    if (!m_saved[row])
+        return text;
+    return savedNoteText(text, option.note ? option.note->font() : formFont(FontStyle::Dialog));
+}
+
+QString savedNoteText(const QString& text, const QFont& font) {
+    return (fontHasGlyph(font, U'\u2713') ? QStringLiteral("\u2713 saved: ") : QStringLiteral("saved: ")) + text;
 }
 
 void ScreenEditor::updateExportFolderControls() {

@@ -1241,7 +1241,9 @@ void TestScreenEditor::saveTvWritesEveryFoundFileKeepingOriginals() {
     QVERIFY(editor->lastReport().contains(QStringLiteral("2 files")));
     QVERIFY(editor->lastReport().contains(QDir::toNativeSeparators(QStringLiteral("a/b/news_LARGE_front_p.bmp"))));
     const std::size_t news = rowIndex(editor, "OptNews");
-    QVERIFY(editor->noteText(news).startsWith(QStringLiteral("\u2713 saved")));
+    const QString savedNote = editor->noteText(news); // with the check mark where the note's font has one
+    QVERIFY2(savedNote.startsWith(QStringLiteral("\u2713 saved: ")) || savedNote.startsWith(QStringLiteral("saved: ")),
+             qPrintable(savedNote));
     QVERIFY(!editor->noteText(rowIndex(editor, "OptSports")).contains(QStringLiteral("saved")));
 
     // Each file got the picture on its own pixels: the same screen, each its own body.
