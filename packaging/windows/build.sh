@@ -293,7 +293,8 @@ write_installer() {
     done < <(cd "$stage" && find . -mindepth 1 -type d | sed 's|^\./||' | sort -r)
     makensis -V2 -NOCD -INPUTCHARSET UTF8 \
         "-DVERSION=$version" "-DSTAGE=$stage" "-DFILES=$lists" "-DOUTFILE=$setup_file" \
-        "-DICON=$repo/assets/tellura.ico" "-DSIZE_KB=$(du -sk "$stage" | cut -f1)" "$here/tellura.nsi"
+        "-DICON=$repo/assets/tellura.ico" "-DFINISH_PICTURE=$repo/assets/installer/finish.bmp" \
+        "-DSIZE_KB=$(du -sk "$stage" | cut -f1)" "$here/tellura.nsi"
 }
 
 find_qt
