@@ -209,7 +209,8 @@ build_programs() {
         "${launcher[@]}"
     local targets=(tellura tellura-compose)
     [ "$tests" = ON ] &&
-        targets+=(tst_skewpicbox tst_catalogue tst_picturesurface tst_picturefiles tst_assets tellura-artwork tst_compose)
+        targets+=(tst_skewpicbox tst_catalogue tst_picturesurface tst_picturefiles tst_assets tellura-artwork tst_compose
+            tst_fonts tst_previewwindow)
     PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig" PKG_CONFIG_PATH="" \
         cmake --build "$out/build" --parallel "$jobs" --target "${targets[@]}"
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/build/CMakeCache.txt")
