@@ -1,5 +1,6 @@
 // Tellura! puts a picture of your choice on the screen of a television of The Sims.
 
+#include "FormBuilder.h"
 #include "FormWindow.h"
 #include "Forms.h"
 
@@ -59,6 +60,9 @@ int main(int argc, char* argv[]) {
 
     // Fusion honours the light-grey button colour of the windows on every platform.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // One sans-serif for every text, after the style (which brings back the platform's fonts for message boxes, tool
+    // tips and menus). On Linux it names the families only, leaving fontconfig's start to the thread started above.
+    tellura::useProgramFont();
 
     tellura::Forms::registerAllWindows();
     tellura::Forms::show(QStringLiteral("Form1"));

@@ -5,15 +5,18 @@
 #include "PictureBox.h"
 #include "Utf8.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRawFont>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -56,6 +59,47 @@ QWidget* makeLine(QWidget* parent, const ControlSpec& row) {
     return line;
 }
 
+/// How far `font` is condensed (see setNarrowing), in percent of its natural width.
+int narrowingOf(const QFont& font) {
+#ifdef Q_OS_WIN
+    const qreal spacing = font.letterSpacingType() == QFont::PercentageSpacing ? font.letterSpacing() : 0;
+    return spacing > 0 ? qRound(spacing) : 100;
+#else
+    return font.stretch() == QFont::AnyStretch ? int(QFont::Unstretched) : font.stretch();
+#endif
+}
+
+/// What a blank of `font` is kept at when the letters are condensed (setNarrowing): its natural width, and on Windows
+/// an average letter's width besides, since there a letter drawn closer to the one before it reaches into a blank
+/// after it by its own share of the condensing.
+qreal naturalBlank(QFont font) {
+#ifdef Q_OS_WIN
+    font.setLetterSpacing(QFont::PercentageSpacing, 100);
+    font.setWordSpacing(0);
+    const QFontMetricsF metrics(font);
+    return metrics.horizontalAdvance(QLatin1Char(' ')) + metrics.averageCharWidth();
+#else
+    font.setStretch(QFont::Unstretched);
+    font.setWordSpacing(0);
+    return QFontMetricsF(font).horizontalAdvance(QLatin1Char(' '));
+#endif
+}
+
+/// Condenses the letters of `font` to `percent` of their natural width; its blanks keep their whole width (`blank` is
+/// naturalBlank), so that the words of a condensed caption stay apart.
+void setNarrowing(QFont& font, int percent, qreal blank) {
+#ifdef Q_OS_WIN
+    // Windows draws a stretched face unevenly at the forms' 11 pixels: GDI narrows it in whole pixels of its average
+    // character width (steps of a fifth), and DirectWrite under Wine places some glyphs a pixel or two off, so that a
+    // blank all but vanishes ("Please selectthe television"). Here the letters move closer together instead, each
+    // drawn as the face draws it, and so reaching past its narrower place into a blank after it.
+    font.setLetterSpacing(QFont::PercentageSpacing, percent);
+#else
+    font.setStretch(percent);
+#endif
+    font.setWordSpacing(blank * (100 - percent) / 100);
+}
+
 // "MS Sans Serif" is narrower than the sans-serifs that stand in for it. A one-line caption that would be cut or
 // wrapped in its box is drawn in the same font slightly condensed instead, and a label of several lines whose wrapped
 // text would run past the bottom of its box likewise, so every caption reads in full at the positions the window was
@@ -90,20 +134,16 @@ void fitCaption(QWidget* control, const ControlSpec& row) {
     }));
 }
 
-int stretchOf(const QFont& font) {
-    return font.stretch() == QFont::AnyStretch ? int(QFont::Unstretched) : font.stretch();
-}
-
 // The labels of one column all take the narrowest font that any of them needed.
 void fitAlike(const std::vector<QWidget*>& column) {
-    int narrowest = QFont::Unstretched;
+    int narrowest = 100;
     for (const QWidget* control : column)
-        narrowest = std::min(narrowest, stretchOf(control->font()));
-    if (narrowest == QFont::Unstretched)
+        narrowest = std::min(narrowest, narrowingOf(control->font()));
+    if (narrowest == 100)
         return;
     for (QWidget* control : column) {
         QFont font = control->font();
-        font.setStretch(narrowest);
+        setNarrowing(font, narrowest, naturalBlank(font));
         control->setFont(font);
     }
 }
@@ -236,12 +276,40 @@ QFont formFont(FontStyle style) {
     return font;
 }
 
+QFont programFont(QFont base) {
+#ifdef Q_OS_WIN
+    // Windows' own message font first; the next names are sans-serifs for systems without it (Wine has none of
+    // Windows' faces unless they are installed, and offers the machine's own fonts).
+    setFamilies(base, {QStringLiteral("Segoe UI"), QStringLiteral("Tahoma"), QStringLiteral("Microsoft Sans Serif"),
+                       QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+#else
+    // The names alone, in the order the forms ask for them: looking up which of them the system has would start
+    // fontconfig on this thread (see useProgramFont). With none of them there, fontconfig picks a close sans-serif.
+    base.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+#endif
+    base.setStyleHint(QFont::SansSerif);
+    return base;
+}
+
+void useProgramFont() {
+    // Without a class name the font replaces the platform's fonts for message boxes, tool tips and menus too. The
+    // application's current font is the platform theme's, read without the font database.
+    QApplication::setFont(programFont(QApplication::font()));
+}
+
+bool fontHasGlyph(const QFont& font, char32_t character) {
+    // QFontMetrics::inFontUcs4 would also count the faces that the font database falls back on; the raw font is the
+    // font's own first face.
+    return QRawFont::fromFont(font).supportsCharacter(character);
+}
+
 QFont narrowedToFit(QFont font, const std::function<bool(const QFont&)>& fits) {
     if (fits(font))
         return font;
     constexpr int kNarrowest = 80; // percent
-    for (int stretch = stretchOf(font) - 1; stretch >= kNarrowest; --stretch) {
-        font.setStretch(stretch);
+    const qreal blank = naturalBlank(font);
+    for (int percent = narrowingOf(font) - 1; percent >= kNarrowest; --percent) {
+        setNarrowing(font, percent, blank);
         if (fits(font))
             return font;
     }

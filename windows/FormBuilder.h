@@ -89,9 +89,25 @@ Control* formControl(const QWidget* window, std::string_view name) {
 /// The fonts of the common window style.
 QFont formFont(FontStyle style);
 
+/// The default font of every text that is not a form control (message boxes, the preview's caption, tool tips, menus
+/// and the file dialogs): `base`, the platform's default, in a sans-serif that the system has, of the same kind as the
+/// forms' font (Segoe UI on Windows). Where the platform's own default face is missing, as under Wine, it would
+/// otherwise fall back to a serif face.
+QFont programFont(QFont base);
+
+/// Makes programFont() the font of every widget that sets none itself, in place of the fonts that the platform gives
+/// kinds of widget of its own (message boxes, tool tips, menus). Call it after setting the style, which brings the
+/// platform's fonts back. On Linux it names the families only and does not open the font database, which fontconfig
+/// may still be starting on another thread (FormWindow::prepareFirstWindow).
+void useProgramFont();
+
+/// Whether `font`'s own face has a glyph for `character`, rather than another face that the system would draw it with.
+bool fontHasGlyph(const QFont& font, char32_t character);
+
 /// The stand-in fonts are wider than the one the windows were laid out with. Returns `font` itself when `fits`
 /// accepts it, otherwise the same font condensed just enough to fit, but never narrower than 80 percent (beyond
-/// that it would no longer look like the same font); a text that does not fit even then gets the narrowest.
+/// that it would no longer look like the same font); a text that does not fit even then gets the narrowest. The font
+/// is condensed by narrower letters, on Windows by tighter letter spacing.
 QFont narrowedToFit(QFont font, const std::function<bool(const QFont&)>& fits);
 
 } // namespace tellura

@@ -536,7 +536,14 @@ QString ScreenEditor::noteText(std::size_t row) const {
     if (!m_exportFolder)
         return toQString(m_config.saveTable[row].spriteNote);
     const QString text = m_exportFolder->note(row);
-    return m_exportFolder->isSaved(row) ? QStringLiteral("\u2713 saved: ") + text : text;
+    if (!m_exportFolder->isSaved(row))
+        return text;
+    const QLabel* note = m_options[row].note;
+    return savedNoteText(text, note ? note->font() : formFont(FontStyle::Dialog));
+}
+
+QString savedNoteText(const QString& text, const QFont& font) {
+    return (fontHasGlyph(font, U'\u2713') ? QStringLiteral("\u2713 saved: ") : QStringLiteral("saved: ")) + text;
 }
 
 void ScreenEditor::updateExportFolderControls() {

@@ -180,4 +180,8 @@ private:
     std::unique_ptr<CommonDialog> m_folderDialog; ///< `CommonDialog4`
 };
 
+/// A sprite note after "Save TV" wrote the row's files: `text` after "✓ saved: ", or after a plain "saved: " where
+/// `font`, the note's font, has no check mark of its own (a stand-in face would draw some other mark).
+QString savedNoteText(const QString& text, const QFont& font);
+
 } // namespace tellura

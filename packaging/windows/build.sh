@@ -210,7 +210,8 @@ build_programs() {
     local targets=(tellura tellura-compose)
     [ "$tests" = ON ] &&
         targets+=(tst_skewpicbox tst_catalogue tst_picturesurface tst_picturefiles tst_exportdescription tst_exportfolder
-                  tst_face tst_framing tst_facesampler tst_assets tellura-artwork tst_compose tst_console)
+                  tst_face tst_framing tst_facesampler tst_assets tellura-artwork tst_compose tst_console tst_fonts
+                  tst_previewwindow)
     PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig" PKG_CONFIG_PATH="" \
         cmake --build "$out/build" --parallel "$jobs" --target "${targets[@]}"
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/build/CMakeCache.txt")
@@ -294,7 +295,8 @@ write_installer() {
     done < <(cd "$stage" && find . -mindepth 1 -type d | sed 's|^\./||' | sort -r)
     makensis -V2 -NOCD -INPUTCHARSET UTF8 \
         "-DVERSION=$version" "-DSTAGE=$stage" "-DFILES=$lists" "-DOUTFILE=$setup_file" \
-        "-DICON=$repo/assets/tellura.ico" "-DSIZE_KB=$(du -sk "$stage" | cut -f1)" "$here/tellura.nsi"
+        "-DICON=$repo/assets/tellura.ico" "-DFINISH_PICTURE=$repo/assets/installer/finish.bmp" \
+        "-DSIZE_KB=$(du -sk "$stage" | cut -f1)" "$here/tellura.nsi"
 }
 
 find_qt

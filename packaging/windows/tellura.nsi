@@ -1,6 +1,6 @@
 ; The Windows installer of Tellura!, written by packaging/windows/build.sh with Debian's makensis:
 ;   makensis -DVERSION=1.0.0 -DSTAGE=<portable folder> -DFILES=<folder of the file lists> -DOUTFILE=<setup.exe>
-;            -DICON=<tellura.ico> tellura.nsi
+;            -DICON=<tellura.ico> -DFINISH_PICTURE=<assets/installer/finish.bmp> tellura.nsi
 ;
 ; It installs for the current user (no administrator rights needed, into the user's own programs folder) or for all
 ; users (into Program Files), with a Start-menu shortcut and an uninstaller that removes what it installed and nothing
@@ -43,6 +43,8 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "GNU General Public License, version
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+; Our own picture beside the finish page, drawn by tools/artwork, rather than the installer builder's stock one.
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${FINISH_PICTURE}"
 !define MUI_ABORTWARNING
 
 ; The GPL asks for no agreement: the page shows it and moves on with Next.
@@ -50,6 +52,9 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "GNU General Public License, version
 !define MUI_LICENSEPAGE_TEXT_BOTTOM "${APP_NAME} is free software: you may use, share and change it under these terms."
 !insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
 !insertmacro MULTIUSER_PAGE_INSTALLMODE
+; Shorter than the stock text, which needs a fourth line where Windows' dialog font is missing (as under Wine) and
+; loses the end of its second sentence.
+!define MUI_DIRECTORYPAGE_TEXT_TOP "${APP_NAME} will be installed in the folder below. To choose another, click Browse. $_CLICK"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN "$INSTDIR\tellura.exe"

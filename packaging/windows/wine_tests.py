@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Tests the Windows build of Tellura! under Wine, in a Wine prefix of its own.
 
-Usage: wine_tests.py WINDOWS_OUT LINUX_BUILD [--screenshot PNG] [--only STEP...]
+Usage: wine_tests.py WINDOWS_OUT LINUX_BUILD [--screenshot PNG] [--screenshot-dir DIR] [--only STEP...]
 
 WINDOWS_OUT is the output folder of packaging/windows/build.sh (build-windows/), LINUX_BUILD a build folder of the
 same tree on Linux, whose tellura-compose writes the reference sprites. The steps:
@@ -13,9 +13,16 @@ same tree on Linux, whose tellura-compose writes the reference sprites. The step
              named with non-ASCII letters is UTF-8 through a pipe and shows right in a console; it answers --help
              and --version through a pipe, the help in lines of at most 79 columns;
   gui        tellura.exe from the ZIP starts in a private X server and shows its main window (--screenshot writes a picture of it);
+             the font test runs with the Windows platform, whose theme has fonts of its own for message boxes, tool tips
+             and menus; at 150 % (144 dots per inch) the preview test runs there too, and the program's preview window
+             of the Expensive television holds the picture and its whole caption;
   installer  the installer installs silently, per user into a folder with spaces and non-ASCII letters and for all
              users into Program Files; the installed composer reads and writes in such folders; the uninstaller
-             removes everything the installer put there and nothing else.
+             removes everything the installer put there and nothing else; run page by page in a private X server,
+             the installer shows our picture beside its finish page.
+
+--screenshot-dir DIR writes pictures of the preview at 144 dots per inch and of the installer's folder and finish
+pages into DIR.
 
 Prints one line per check and exits non-zero when any fails.
 """
@@ -151,32 +158,44 @@ UNIT_TESTS = ["tst_skewpicbox", "tst_catalogue", "tst_picturesurface", "tst_pict
               "tst_exportfolder", "tst_face", "tst_framing", "tst_facesampler", "tst_assets", "tst_compose", "tst_console"]
 
 
-def unit_tests(wine, out, stage, scratch):
+def test_environment(out, stage):
+    """What a test built for Windows needs to run under Wine: the runtime DLLs of the portable folder and Qt Test of
+    the Qt install on its path, and the Qt install's plug-ins. Wine does not hand QT_PLUGIN_PATH on to Windows
+    programs: a qt.conf beside the tests names them."""
     build = os.path.join(out, "build")
     qt = cache_value(build, "TELLURA_QT_MINGW")
-    # The portable folder holds the runtime DLLs and Qt Test comes from the Qt install. Wine does not hand
-    # QT_PLUGIN_PATH on to Windows programs: a qt.conf beside the tests names the Qt install's plug-ins.
-    env = {"WINEPATH": ";".join([windows_path(stage), windows_path(os.path.join(qt, "bin"))]),
-           "QT_QPA_PLATFORM": "offscreen"}
     with open(os.path.join(build, "qt.conf"), "w", encoding="utf-8") as conf:
         conf.write(f"[Paths]\nPrefix = {windows_path(qt).replace(chr(92), '/')}\nPlugins = plugins\n")
+    return {"WINEPATH": ";".join([windows_path(stage), windows_path(os.path.join(qt, "bin"))])}
+
+
+def run_unit_test(wine, out, test, env, scratch, what=None):
+    """Runs one Qt Test executable of the Windows build and checks that it passes."""
+    what = what or f"unit test {test}.exe"
+    exe = os.path.join(out, "build", test + ".exe")  # a Windows build keeps every executable at the top
+    if not os.path.exists(exe):
+        check(False, what, "not built")
+        return
+    started = time.monotonic()
+    # Qt Test's results go into a file: run by Wine, its standard output does not reach a pipe.
+    log = os.path.join(scratch, test + ".txt")
+    if os.path.exists(log):
+        os.remove(log)
+    result = wine.run([exe, "-o", windows_path(log) + ",txt"], env, cwd=os.path.dirname(exe), timeout=900)
+    output = ""
+    if os.path.exists(log):
+        with open(log, encoding="utf-8", errors="replace") as file:
+            output = file.read()
+    totals = next((line for line in output.splitlines() if line.startswith("Totals:")), "no totals")
+    ok = result.returncode == 0 and "Totals:" in output
+    check(ok, f"{what} ({totals}, {time.monotonic() - started:.0f} s)",
+          "\n" + output[-4000:] + result.stderr.decode("utf-8", "replace")[-2000:])
+
+
+def unit_tests(wine, out, stage, scratch):
+    env = dict(test_environment(out, stage), QT_QPA_PLATFORM="offscreen")
     for test in UNIT_TESTS:
-        exe = os.path.join(build, test + ".exe")  # a Windows build keeps every executable at the top
-        if not os.path.exists(exe):
-            check(False, f"unit test {test}.exe", "not built")
-            continue
-        started = time.monotonic()
-        # Qt Test's results go into a file: run by Wine, its standard output does not reach a pipe.
-        log = os.path.join(scratch, test + ".txt")
-        result = wine.run([exe, "-o", windows_path(log) + ",txt"], env, cwd=os.path.dirname(exe), timeout=900)
-        output = ""
-        if os.path.exists(log):
-            with open(log, encoding="utf-8", errors="replace") as file:
-                output = file.read()
-        totals = next((line for line in output.splitlines() if line.startswith("Totals:")), "no totals")
-        ok = result.returncode == 0 and "Totals:" in output
-        check(ok, f"unit test {test}.exe ({totals}, {time.monotonic() - started:.0f} s)",
-              "\n" + output[-4000:] + result.stderr.decode("utf-8", "replace")[-2000:])
+        run_unit_test(wine, out, test, env, scratch)
 
 
 # --- the composer against the Linux build ----------------------------------------------------------------------------
@@ -365,43 +384,201 @@ def text_tests(wine, stage, scratch, version):
 
 # --- the program's window --------------------------------------------------------------------------------------------
 
-def gui_test(wine, stage, screenshot, scratch):
-    from xsession import XSession, wait_for, DriverError
+# Controls the tests click, in twips from the client area's top-left corner, as the window layouts place them.
+NO_SUPERSTAR = (5160, 1080, 2775, 255)  # Form1: "No, I don't have Superstar"
+LET_ME_BEGIN = (5160, 1800, 3975, 375)  # Form1
+GO = (7560, 480, 1575, 255)  # TS_Form2: "Tellura!", the Expensive television selected
+TS_FORM3_CHANGE_SCREEN = (6960, 720, 2175, 375)
+TS_FORM3_PREVIEW = (4470, 270, 780, 240)
+NORMAL_WINDOW = (749, 472)
+
+
+def set_dpi(wine, dpi):
+    """The resolution Windows programs of the prefix start with: 96 is 100 %, 144 is 150 %."""
+    for key in (r"HKCU\Control Panel\Desktop", r"HKEY_CURRENT_CONFIG\Software\Fonts"):
+        wine.run(["reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f"], timeout=120)
+    wine.wait()
+
+
+class WineProgram:
+    """tellura.exe (or another program) run by Wine in an X session, found and driven through its windows' titles."""
+
+    def __init__(self, wine, session, command, cwd):
+        from xsession import DriverError
+        self.error = DriverError
+        self.session = session
+        self.env = dict(session.env)
+        self.env.pop("QT_QPA_PLATFORM", None)  # the Windows platform plug-in, drawn by Wine into the X server
+        self.env.update({k: v for k, v in wine.env.items() if k.startswith("WINE")})
+        self.wine = wine
+        self.process = subprocess.Popen([wine.wine, *command], env=self.env, cwd=cwd, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def windows(self, title):
+        """The visible windows whose title matches the regular expression `title`, with their sizes."""
+        if self.process.poll() is not None:
+            raise self.error(f"the program ended with status {self.process.returncode}")
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title], env=self.env,
+                               capture_output=True, text=True).stdout.split()
+        return {int(window): tuple(self.session.geometry(int(window))[2:]) for window in found}
+
+    def wait_for_window(self, title, what, min_size=(200, 150), known=(), timeout=120):
+        from xsession import wait_for
+
+        def window():
+            return next((w for w, (width, height) in self.windows(title).items()
+                         if w not in known and width >= min_size[0] and height >= min_size[1]), None)
+        return wait_for(what, window, timeout=timeout, interval=0.2)
+
+    def click(self, window, control, scale, at_left_end=False):
+        """Clicks a control given in twips, at its centre or, for an option, at its circle; `scale` is the screen's."""
+        left, top, width, height = control
+        x = left / 15 + (8 if at_left_end else width / 15 / 2)
+        y = top / 15 + height / 15 / 2
+        self.session.click_at(window, round(x * scale), round(y * scale))
+
+    def screenshot(self, window, path):
+        """Writes the window as a picture, in the format its name ends with, at 8 bits a colour."""
+        time.sleep(2)  # let Wine finish painting
+        self.session.xdotool("mousemove", 0, 0)
+        subprocess.run(["import", "-window", str(window), "-depth", "8", path], env=self.env, check=True, timeout=60)
+
+    def stop(self):
+        self.process.terminate()
+        try:
+            self.process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        subprocess.run(["wineserver", "-k"], env=self.wine.env, timeout=60)
+
+
+def read_ppm(path):
+    """A binary PPM (P6) picture, as ImageMagick writes it: (width, height, a function giving the (r, g, b) at x, y)."""
+    with open(path, "rb") as file:
+        data = file.read()
+    fields, at = [], 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        if data[at:at + 1] == b"#":
+            at = data.index(b"\n", at)
+            continue
+        start = at
+        while not data[at:at + 1].isspace():
+            at += 1
+        fields.append(data[start:at])
+    assert fields[0] == b"P6" and fields[3] == b"255", f"{path} is not an 8-bit binary PPM"
+    width, height = int(fields[1]), int(fields[2])
+    pixels = data[at + 1:]
+
+    def pixel(x, y):
+        offset = 3 * (y * width + x)
+        return tuple(pixels[offset:offset + 3])
+    return width, height, pixel
+
+
+def preview_layout_problems(shot, picture_size, scale):
+    """What is wrong with a screenshot of the preview window showing a picture of `picture_size` at `scale`: the window
+    as wide as the picture, the picture's floor (whose last rows nothing stands on) free of the caption, and below it
+    the caption's text with its margin all round."""
+    width, height, pixel = shot
+    picture_width, picture_height = round(picture_size[0] * scale), round(picture_size[1] * scale)
+    if abs(width - picture_width) > 1:
+        return f"the window is {width} pixels wide, the picture {picture_width}"
+    if height <= picture_height:
+        return f"the window is {height} pixels high, the picture alone {picture_height}"
+    floor = (128, 128, 128)
+    covered = [(x, y) for y in range(picture_height - 8, picture_height) for x in range(width) if pixel(x, y) != floor]
+    if covered:
+        return f"{len(covered)} pixel(s) of the picture's floor are drawn over, the first at {covered[0]}"
+    background = pixel(width - 1, height - 1)
+    text_rows = [y for y in range(picture_height, height) if any(pixel(x, y) != background for x in range(width))]
+    if not text_rows:
+        return "the caption shows no text"
+    margin = 3  # of 6 pixels at 100 %
+    if text_rows[0] < picture_height + margin or text_rows[-1] > height - 1 - margin:
+        return f"the caption's text runs from row {text_rows[0]} to {text_rows[-1]} of rows {picture_height} to " \
+               f"{height - 1}: no margin left"
+    return None
+
+
+def preview_picture_size(linux_build, scratch):
+    """The size of the Expensive television's preview, from the Linux composer: the same picture as the editor's."""
+    path = os.path.join(scratch, "expensive-preview.png")
+    subprocess.run([os.path.join(linux_build, "tools", "compose", "tellura-compose"), "--edition", "base",
+                    "--television", "expensive", "--tile", "left", "--channel", "action", "--preview", path],
+                   capture_output=True, timeout=120, check=True)
+    with open(path, "rb") as file:
+        header = file.read(24)
+    return struct.unpack(">II", header[16:24])
+
+
+def main_window_test(wine, session, stage, screenshot, scratch):
+    program = WineProgram(wine, session, [os.path.join(stage, "tellura.exe")], scratch)
     try:
-        with XSession() as session:
-            env = dict(session.env)
-            env.pop("QT_QPA_PLATFORM", None)  # the Windows platform plug-in, drawn by Wine into the X server
-            env.update({k: v for k, v in wine.env.items() if k.startswith("WINE")})
-            program = subprocess.Popen([wine.wine, os.path.join(stage, "tellura.exe")], env=env, cwd=scratch,
-                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        window = program.wait_for_window("^Tellura!$", "the main window of tellura.exe", min_size=(600, 400))
+        width, height = program.windows("^Tellura!$")[window]
+        check(True, f"gui: tellura.exe shows its main window ({width} x {height})")
+        if screenshot:
+            program.screenshot(window, screenshot)
+            print(f"      screenshot: {screenshot}")
+    finally:
+        program.stop()
+
+
+def preview_test(wine, session, stage, picture_size, scale, screenshot_dir, scratch):
+    """Opens the Expensive editor, pastes its screen and opens the preview, as a user does."""
+    what = f"gui at {round(scale * 100)} %: the preview window holds the picture and its whole caption"
+    program = WineProgram(wine, session, [os.path.join(stage, "tellura.exe")], scratch)
+    try:
+        normal = (int(NORMAL_WINDOW[0] * scale), int(NORMAL_WINDOW[1] * scale))
+        form1 = program.wait_for_window("^Tellura!$", "the main window", min_size=normal)
+        program.click(form1, NO_SUPERSTAR, scale, at_left_end=True)
+        program.click(form1, LET_ME_BEGIN, scale)
+        chooser = program.wait_for_window("^Tellura!$", "the chooser", min_size=normal, known={form1})
+        program.click(chooser, GO, scale)
+        editor = program.wait_for_window("^Tellura!$", "the Expensive editor", min_size=normal,
+                                         known={form1, chooser})
+        program.click(editor, TS_FORM3_CHANGE_SCREEN, scale)
+        program.click(editor, TS_FORM3_PREVIEW, scale)
+        preview = program.wait_for_window("Preview$", "the preview window")
+        shot = os.path.join(scratch, "preview.ppm")
+        program.screenshot(preview, shot)
+        problem = preview_layout_problems(read_ppm(shot), picture_size, scale)
+        check(problem is None, what, problem or "")
+        if screenshot_dir:
+            path = os.path.join(screenshot_dir, f"windows-Preview-{round(96 * scale)}dpi.png")
+            subprocess.run(["convert", shot, "-strip", path], check=True, timeout=60)
+            print(f"      screenshot: {path}")
+    finally:
+        program.stop()
+
+
+def gui_tests(wine, out, stage, linux_build, screenshot, screenshot_dir, scratch):
+    from xsession import XSession, DriverError
+    test_env = test_environment(out, stage)
+    picture_size = preview_picture_size(linux_build, scratch)
+    with XSession() as session:
+        # Each step on its own: one that fails leaves the others to run.
+        try:
+            main_window_test(wine, session, stage, screenshot, scratch)
+        except DriverError as error:
+            check(False, "gui: tellura.exe shows its main window", str(error))
+        display = dict(test_env, DISPLAY=session.env["DISPLAY"])
+        run_unit_test(wine, out, "tst_fonts", display, scratch, "gui: tst_fonts.exe on the Windows platform")
+        subprocess.run(["wineserver", "-k"], env=wine.env, timeout=60)
+        set_dpi(wine, 144)
+        try:
+            run_unit_test(wine, out, "tst_previewwindow", display, scratch,
+                          "gui at 150 %: tst_previewwindow.exe on the Windows platform")
             try:
-                def main_window():
-                    if program.poll() is not None:
-                        raise DriverError(f"tellura.exe ended with status {program.returncode}")
-                    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Tellura!$"], env=env,
-                                           capture_output=True, text=True).stdout.split()
-                    for window in found:
-                        _, _, width, height = session.geometry(int(window))
-                        if width >= 600 and height >= 400:
-                            return int(window)
-                    return None
-                window = wait_for("the main window of tellura.exe", main_window, timeout=120)
-                _, _, width, height = session.geometry(window)
-                check(True, f"gui: tellura.exe shows its main window ({width} x {height})")
-                if screenshot:
-                    time.sleep(2)  # let Wine finish painting
-                    session.screenshot(window, screenshot)
-                    print(f"      screenshot: {screenshot}")
-            finally:
-                program.terminate()
-                try:
-                    program.wait(timeout=20)
-                except subprocess.TimeoutExpired:
-                    program.kill()
-                    program.wait()
-                subprocess.run(["wineserver", "-k"], env=wine.env, timeout=60)
-    except DriverError as error:
-        check(False, "gui: tellura.exe shows its main window", str(error))
+                preview_test(wine, session, stage, picture_size, 1.5, screenshot_dir, scratch)
+            except DriverError as error:
+                check(False, "gui at 150 %: the preview window holds the picture and its whole caption", str(error))
+        finally:
+            subprocess.run(["wineserver", "-k"], env=wine.env, timeout=60)
+            set_dpi(wine, 96)
 
 
 # --- the installer ---------------------------------------------------------------------------------------------------
@@ -414,7 +591,8 @@ def installed_files(folder):
                   for root, _, names in os.walk(folder) for name in names)
 
 
-def installer_tests(wine, out, stage, linux_build, scratch):
+def installer_tests(wine, out, stage, linux_build, screenshot_dir, scratch):
+    from xsession import DriverError
     setups = [f for f in os.listdir(out) if f.endswith("-win64-setup.exe")]
     if not check(len(setups) == 1, "installer: one Tellura-*-win64-setup.exe", str(setups)):
         return
@@ -477,18 +655,99 @@ def installer_tests(wine, out, stage, linux_build, scratch):
         check(os.path.isfile(written), f"uninstaller {mode}: leaves the user's sprite in place")
         shutil.rmtree(wine.unix(f"{home}\\Documents\\Zoë's Objects"))
 
+    try:
+        installer_pages_test(wine, setup, screenshot_dir, scratch)
+    except DriverError as error:
+        check(False, "installer pages: the installer runs page by page", str(error))
+
+
+def finish_picture_difference(shot):
+    """How far the picture down the left of the finish page, in a screenshot of the installer's window, is from ours:
+    the mean difference of its colour levels from assets/installer/finish.bmp (0 to 255), or None where no such
+    picture is."""
+    width, height, pixel = shot
+
+    def green(colour):
+        r, g, b = colour
+        return g > r + 30 and g > b + 30
+    # Our picture ends at the bottom in green hills, over the whole width it is shown at; the page beside it is white.
+    bottom = next((y for y in range(height - 1, -1, -1) if green(pixel(2, y))), None)
+    if bottom is None:
+        return None
+    right = next((x for x in range(width) if pixel(x, bottom - 2) == (255, 255, 255)), None)
+    if not right or right < 50:
+        return None
+    (ours_width, ours_height), rows = bitmap_pixels(os.path.join(REPO, "assets", "installer", "finish.bmp"))
+    # The file stores its rows bottom-up.
+    ours = [colour for y in range(ours_height - 1, -1, -1) for colour in rows[y * ours_width:(y + 1) * ours_width]]
+
+    def difference(at):
+        total = count = 0
+        for y in range(0, bottom + 1, 2):
+            for x in range(0, right, 2):
+                expected = ours[at(x, y)]
+                total += sum(abs(a - b) for a, b in zip(pixel(x, y), expected))
+                count += 3
+        return total / count
+    # Shown as it is, cut to the place the page gives it, or stretched to that place.
+    as_is = difference(lambda x, y: min(y, ours_height - 1) * ours_width + min(x, ours_width - 1))
+    stretched = difference(lambda x, y: (y * ours_height // (bottom + 1)) * ours_width + x * ours_width // right)
+    return min(as_is, stretched)
+
+
+def installer_pages_test(wine, setup, screenshot_dir, scratch):
+    """The installer as a user runs it, page by page, at 100 %: its own picture beside the finish page."""
+    from xsession import XSession, wait_for
+    with XSession() as session:
+        program = WineProgram(wine, session, [setup], scratch)
+        try:
+            dialog = program.wait_for_window("Setup", "the installer's window", min_size=(300, 200))
+
+            def next_page(key="Return"):
+                session.focus(dialog)
+                session.key(key)
+                time.sleep(3)
+            next_page()  # the licence
+            next_page()  # for whom
+            if screenshot_dir:
+                path = os.path.join(screenshot_dir, "windows-installer-folder.png")
+                program.screenshot(dialog, path)
+                print(f"      screenshot: {path}")
+            next_page()  # the folder: install
+
+            shot = os.path.join(scratch, "finish.ppm")
+
+            def finish_page():
+                program.screenshot(dialog, shot)
+                return finish_picture_difference(read_ppm(shot)) is not None
+            wait_for("the finish page", finish_page, timeout=180, interval=1)
+            difference = finish_picture_difference(read_ppm(shot))
+            check(difference < 24, "installer pages: the finish page shows our picture",
+                  f"its colours are {difference:.0f} levels from assets/installer/finish.bmp on average")
+            if screenshot_dir:
+                path = os.path.join(screenshot_dir, "windows-installer-finish.png")
+                subprocess.run(["convert", shot, "-strip", path], check=True, timeout=60)
+                print(f"      screenshot: {path}")
+        finally:
+            # Not "Finish": that would start the program.
+            program.stop()
+
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("windows_out")
     parser.add_argument("linux_build")
     parser.add_argument("--screenshot")
+    parser.add_argument("--screenshot-dir")
     parser.add_argument("--only", nargs="*", choices=["unit", "compose", "gui", "installer"])
     arguments = parser.parse_args()
     steps = arguments.only or ["unit", "compose", "gui", "installer"]
     out = os.path.abspath(arguments.windows_out)
     started = time.monotonic()
     scratch = tempfile.mkdtemp(prefix="tellura-wine-")
+    screenshot_dir = arguments.screenshot_dir and os.path.abspath(arguments.screenshot_dir)
+    if screenshot_dir:
+        os.makedirs(screenshot_dir, exist_ok=True)
     stage = unpack_zip(out, scratch)
     version = cache_value(os.path.join(out, "build"), "CMAKE_PROJECT_VERSION")
     resource_tests(stage, version)
@@ -500,9 +759,10 @@ def main():
             compose_tests(wine, os.path.abspath(arguments.linux_build), stage, scratch)
             text_tests(wine, stage, scratch, version)
         if "gui" in steps:
-            gui_test(wine, stage, arguments.screenshot and os.path.abspath(arguments.screenshot), scratch)
+            gui_tests(wine, out, stage, os.path.abspath(arguments.linux_build),
+                      arguments.screenshot and os.path.abspath(arguments.screenshot), screenshot_dir, scratch)
         if "installer" in steps:
-            installer_tests(wine, out, stage, os.path.abspath(arguments.linux_build), scratch)
+            installer_tests(wine, out, stage, os.path.abspath(arguments.linux_build), screenshot_dir, scratch)
     finally:
         subprocess.run(["wineserver", "-k"], env=wine.env, timeout=60)
         shutil.rmtree(scratch, ignore_errors=True)

@@ -91,6 +91,7 @@ private slots:
     void thumbnailsShowATelevisionOnGrey();
     void iconImages_data();
     void iconImages();
+    void installerPictureFitsTheWizardPage();
     void generatorRedrawsTheCommittedFiles();
 };
 
@@ -410,6 +411,21 @@ void AssetsTest::iconImages() {
         QVERIFY2(seeThrough > 0 && seeThrough < side * side / 2, "the icon is not shaped by its see-through parts");
         QCOMPARE(qAlpha(image.pixel(side / 2, side / 2)), 255);
     }
+}
+
+// The picture beside the installer's finish page: a plain 24-bit bitmap, which the installer builder takes, of the
+// page's 164 x 314 pixels.
+void AssetsTest::installerPictureFitsTheWizardPage() {
+    const QByteArray raw = rawAsset(QStringLiteral("installer/finish.bmp"));
+    QVERIFY2(raw.size() >= 54 && raw.startsWith("BM"), "installer/finish.bmp is missing or not a bitmap");
+    QCOMPARE(le32(raw, 14), 40u);
+    QCOMPARE(qint32(le32(raw, 18)), 164);
+    QCOMPARE(qint32(le32(raw, 22)), 314);
+    QCOMPARE(int(le16(raw, 28)), 24);
+    QCOMPARE(le32(raw, 30), 0u);
+    QImage picture;
+    QVERIFY(picture.loadFromData(raw, "BMP"));
+    QCOMPARE(picture.size(), QSize(164, 314));
 }
 
 // The committed artwork can always be drawn again: the generator writes the very same bytes, and nothing else.

@@ -1125,7 +1125,9 @@ void TestScreenEditor::saveTvWritesEveryFoundFileKeepingOriginals() {
     QVERIFY2(QToolTip::text().contains(QStringLiteral("2 files")), qPrintable(QToolTip::text()));
     QVERIFY(QToolTip::text().contains(QDir::toNativeSeparators(QStringLiteral("a/b/news_LARGE_front_p.bmp"))));
     const std::size_t news = rowIndex(editor, "OptNews");
-    QVERIFY(noteShown(editor, news).startsWith(QStringLiteral("\u2713 saved")));
+    const QString savedNote = noteShown(editor, news); // with the check mark where the note's font has one
+    QVERIFY2(savedNote.startsWith(QStringLiteral("\u2713 saved: ")) || savedNote.startsWith(QStringLiteral("saved: ")),
+             qPrintable(savedNote));
     QVERIFY(!noteShown(editor, rowIndex(editor, "OptSports")).contains(QStringLiteral("saved")));
 
     // Each file got the picture on its own pixels: the same screen, each its own body.

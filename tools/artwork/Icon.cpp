@@ -216,10 +216,9 @@ QPainterPath bar(QPointF from, QPointF to, double width) {
     return polygon({from + n, to + n, to - n, from - n});
 }
 
-/// The smooth television, laid out on a 256-unit square like the 32-pixel drawing (8 units to its pixel).
-QImage smoothIcon(int side) {
-    SmoothCanvas canvas(side, side, QColor(0, 0, 0, 0), side < 64 ? 8 : 4);
-    const QTransform toPixels = QTransform::fromScale(side / 256.0, side / 256.0);
+} // namespace
+
+void drawIconTelevision(SmoothCanvas& canvas, const QTransform& toPixels) {
     auto fill = [&](const QPainterPath& path, const auto& paint) { canvas.fill(path, toPixels, paint); };
 
     // Antennas on their base.
@@ -286,6 +285,14 @@ QImage smoothIcon(int side) {
     }
     for (int i = 0; i < 4; ++i)
         fill(roundedRect(QRectF(194, 170 + i * 9, 36, 4.5), 2.2), QColor(60, 62, 70));
+}
+
+namespace {
+
+/// The smooth television at `side` pixels, on a see-through background.
+QImage smoothIcon(int side) {
+    SmoothCanvas canvas(side, side, QColor(0, 0, 0, 0), side < 64 ? 8 : 4);
+    drawIconTelevision(canvas, QTransform::fromScale(side / 256.0, side / 256.0));
     return canvas.imageWithAlpha();
 }
 

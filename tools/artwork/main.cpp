@@ -1,8 +1,8 @@
 // tellura-artwork ASSETS-DIR
 //
 // Draws every picture that the program ships (template sprites, switched-off screens, chooser thumbnails, window
-// backgrounds and the icon) and writes them under ASSETS-DIR. The drawings are deterministic: running it again
-// writes the same bytes.
+// backgrounds, the icon and the installer's picture) and writes them under ASSETS-DIR. The drawings are deterministic:
+// running it again writes the same bytes.
 #include "Artwork.h"
 #include "PictureFiles.h"
 
@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
                          BitmapDepth::Rgb24);
         writePicture(root, "backgrounds/normal.bmp", background(false), BitmapDepth::Rgb24);
         writePicture(root, "backgrounds/large.bmp", background(true), BitmapDepth::Rgb24);
+        // Not built into the programs: the Windows installer shows it.
+        writePicture(root, "installer/finish.bmp", installerPicture(), BitmapDepth::Rgb24);
 
         writeFile(root, "tellura.ico", iconFile());
         for (int side : {16, 32, 48, 64, 128, 256})
