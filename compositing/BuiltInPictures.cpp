@@ -76,15 +76,16 @@ QImage builtInPicture(const QString& resourcePath) {
     QImage picture = plainBitmap(file);
     if (!picture.isNull())
         return picture;
-    // Every built-in picture is a bitmap. Read as BMP by name: left to guess the format, Qt would load every image
-    // plugin it has, and the libraries behind them, to ask each, before the first window could show.
+    // Every built-in picture is a bitmap, or a PNG (the icon's images). Read by the format its name gives: left to
+    // guess the format, Qt would load every image plugin it has, and the libraries behind them, to ask each, before
+    // the first window could show.
     QBuffer buffer(&file);
     QImageReader reader;
     if (resource.isValid())
         reader.setDevice(&buffer);
     else
         reader.setFileName(resourcePath); // says that it is not there
-    reader.setFormat("bmp");
+    reader.setFormat(resourcePath.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ? "png" : "bmp");
     reader.setAutoDetectImageFormat(false);
     picture = reader.read();
     if (picture.isNull())

@@ -37,7 +37,8 @@ struct TelevisionRows {
     TelevisionModel model;
     std::string_view thumbnail;
     std::string_view option;
-    const char* artwork; ///< the thumbnail's file without its edition prefix
+    std::string_view findMe; ///< the label under the option that says where the object tool lists the television
+    const char* artwork;     ///< the thumbnail's file without its edition prefix
     int thumbnailTop;
     int thumbnailSide;
     int optionLeft;
@@ -52,17 +53,17 @@ constexpr int kLineHeight = 255;
 constexpr int kNoteBelowOption = 240;
 
 constexpr std::array kBaseTelevisions{
-    //             model                       thumbnail   option      artwork      top   side  option: left  top   width  note: left  width
-    TelevisionRows{TelevisionModel::Expensive, "Picture1", "OptExp",   "expensive", 1080, 1500,  2760, 1080, 4455,  3120, 5295},
-    TelevisionRows{TelevisionModel::Cheap,     "Picture3", "OptCheap", "cheap",     2760, 1500,  2760, 2760, 4335,  3120, 5295},
-    TelevisionRows{TelevisionModel::Moderate,  "Picture2", "OptMod",   "moderate",  4440, 1500,  2760, 4440, 4335,  3120, 5295},
+    //             model                       thumbnail   option      "Find me" label  artwork      top   side  option: left  top   width  note: left  width
+    TelevisionRows{TelevisionModel::Expensive, "Picture1", "OptExp",   "FindMeExp",     "expensive", 1080, 1500,  2760, 1080, 4455,  3120, 5295},
+    TelevisionRows{TelevisionModel::Cheap,     "Picture3", "OptCheap", "FindMeCheap",   "cheap",     2760, 1500,  2760, 2760, 4335,  3120, 5295},
+    TelevisionRows{TelevisionModel::Moderate,  "Picture2", "OptMod",   "FindMeMod",     "moderate",  4440, 1500,  2760, 4440, 4335,  3120, 5295},
 };
 constexpr std::array kSuperstarTelevisions{
-    TelevisionRows{TelevisionModel::Expensive, "Picture1", "OptExp",   "expensive",  960, 1350,  2520, 1080, 4455,  2800, 5295},
-    TelevisionRows{TelevisionModel::Cheap,     "Picture3", "OptCheap", "cheap",     2280, 1350,  2520, 2400, 4335,  2800, 5295},
-    TelevisionRows{TelevisionModel::Moderate,  "Picture2", "OptMod",   "moderate",  3600, 1350,  2520, 3720, 4335,  2800, 5295},
+    TelevisionRows{TelevisionModel::Expensive, "Picture1", "OptExp",   "FindMeExp",     "expensive",  960, 1350,  2520, 1080, 4455,  2800, 5295},
+    TelevisionRows{TelevisionModel::Cheap,     "Picture3", "OptCheap", "FindMeCheap",   "cheap",     2280, 1350,  2520, 2400, 4335,  2800, 5295},
+    TelevisionRows{TelevisionModel::Moderate,  "Picture2", "OptMod",   "FindMeMod",     "moderate",  3600, 1350,  2520, 3720, 4335,  2800, 5295},
     // The longest "Find me" line is wider than the others, so that it stays on one line.
-    TelevisionRows{TelevisionModel::WallMount, "Picture4", "OptWall",  "wallmount", 4920, 1350,  2520, 5040, 4335,  2800, 6420},
+    TelevisionRows{TelevisionModel::WallMount, "Picture4", "OptWall",  "FindMeWall",    "wallmount", 4920, 1350,  2520, 5040, 4335,  2800, 6420},
 };
 // clang-format on
 
@@ -89,7 +90,7 @@ std::vector<ControlSpec> chooserLayout(ExpansionMode edition) {
                           rows.thumbnailSide});
         layout.push_back({K::OptionButton, rows.option, keepCaption(modelCaption(rows.model)), rows.optionLeft,
                           rows.optionTop, rows.optionWidth, kLineHeight});
-        layout.push_back({K::Label, "",
+        layout.push_back({K::Label, rows.findMe,
                           keepCaption(QStringLiteral("Find me in The Sims Transmogrifier under: ") +
                                       transmogrifierListing(rows.model)),
                           rows.noteLeft, rows.optionTop + kNoteBelowOption, rows.noteWidth, kLineHeight});
@@ -110,7 +111,6 @@ Chooser::Chooser(ExpansionMode edition, QWidget* parent)
 
     const QString prefix = edition == ExpansionMode::Superstar ? QStringLiteral(":/assets/thumbnails/superstar-")
                                                                : QStringLiteral(":/assets/thumbnails/base-");
-    const auto labels = findChildren<QLabel*>();
     for (const TelevisionRows& rows : televisionRows(edition)) {
         QRadioButton* button = option(rows.model);
         auto* thumbnail = formControl<PictureBox>(this, rows.thumbnail);
@@ -121,13 +121,9 @@ Chooser::Chooser(ExpansionMode edition, QWidget* parent)
         m_selects.insert(thumbnail, button);
         thumbnail->installEventFilter(this);
         // The line under the option that says where the object tool lists this television.
-        for (QLabel* label : labels) {
-            if (label->text().startsWith(QStringLiteral("Find me")) &&
-                label->text().endsWith(QStringLiteral(" ") + button->text())) {
-                m_selects.insert(label, button);
-                label->installEventFilter(this);
-            }
-        }
+        auto* findMe = formControl<QLabel>(this, rows.findMe);
+        m_selects.insert(findMe, button);
+        findMe->installEventFilter(this);
     }
 
     connect(formControl<QPushButton>(this, kGoButton), &QPushButton::clicked, this, &Chooser::goClicked);

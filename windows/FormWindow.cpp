@@ -44,7 +44,7 @@ QIcon FormWindow::programIcon() {
         // reader ask every installed image plug-in, and load each with its libraries, about its 256-pixel image.)
         for (const int side : {16, 32, 48, 64, 128, 256})
             icon.addPixmap(
-                QPixmap::fromImage(QImage(QStringLiteral(":/assets/icons/tellura-%1.png").arg(side), "PNG")));
+                QPixmap::fromImage(builtInPicture(QStringLiteral(":/assets/icons/tellura-%1.png").arg(side))));
         QGuiApplication::setWindowIcon(icon);
     }
     return icon;

@@ -44,7 +44,7 @@ void TestChooser::cleanup() {
 
 void TestChooser::layout_data() {
     QTest::addColumn<QString>("window");
-    QTest::addColumn<QString>("control"); // empty for the anonymous "Find me" labels, found by their text
+    QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QRect>("twips"); // left, top, width, height
 
@@ -60,20 +60,23 @@ void TestChooser::layout_data() {
     row("TS_Form2", "Command1", "Tellura!", {7560, 480, 1575, 255});
     row("TS_Form2", "OptExp", "Television - Expensive", {2760, 1080, 4455, 255});
     row("TS_Form2", "Picture1", "", {1080, 1080, 1500, 1500});
-    row("TS_Form2", "", "Find me in The Sims Transmogrifier under: tvs - Television - Cheap", {3120, 3000, 5295, 255});
+    row("TS_Form2", "FindMeCheap", "Find me in The Sims Transmogrifier under: tvs - Television - Cheap",
+        {3120, 3000, 5295, 255});
     row("TS_Form2", "Picture2", "", {1080, 4440, 1500, 1500});
-    row("TS_Form2", "", "Find me in The Sims Transmogrifier under: tvs - Television - Moderate",
+    row("TS_Form2", "FindMeMod", "Find me in The Sims Transmogrifier under: tvs - Television - Moderate",
         {3120, 4680, 5295, 255});
 
     row("SS_Form2", "Label1",
         "Hot Diggity Dog!...You have Superstar.  Please select the television you want to edit below.",
         {960, 480, 6495, 255});
-    row("SS_Form2", "", "Find me in The Sims Transmogrifier under: tvs - Television - Cheap", {2800, 2640, 5295, 255});
+    row("SS_Form2", "FindMeCheap", "Find me in The Sims Transmogrifier under: tvs - Television - Cheap",
+        {2800, 2640, 5295, 255});
     row("SS_Form2", "Picture2", "", {1080, 3600, 1350, 1350});
     row("SS_Form2", "OptWall", "Television - Wall Mount - Superstar", {2520, 5040, 4335, 255});
     row("SS_Form2", "Picture4", "", {1080, 4920, 1350, 1350});
     // The longest label is wider than the others, so that its text stays on one line.
-    row("SS_Form2", "", "Find me in The Sims Transmogrifier under: tvsuperstar - Television - Wall Mount - Superstar",
+    row("SS_Form2", "FindMeWall",
+        "Find me in The Sims Transmogrifier under: tvsuperstar - Television - Wall Mount - Superstar",
         {2800, 5280, 6420, 255});
 }
 
