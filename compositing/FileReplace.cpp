@@ -27,14 +27,8 @@ namespace tellura::detail {
 
 namespace {
 
-struct InjectedFailure {
-    ReplaceStep step;
-    int code;
-};
-std::optional<InjectedFailure> g_injected;
-
-/// True when the test seam says this step fails; then `code` is the error to report.
-bool injected(const std::optional<InjectedFailure>& failure, ReplaceStep step, int& code) {
+/// True when the test's fault says this step fails; then `code` is the error to report.
+bool injected(const std::optional<ReplaceFault>& failure, ReplaceStep step, int& code) {
     if (!failure || failure->step != step)
         return false;
     code = failure->code;
@@ -57,15 +51,11 @@ constexpr int kNameAttempts = 64;
 
 } // namespace
 
-void failNextReplaceAt(ReplaceStep step, int code) {
-    g_injected = InjectedFailure{step, code};
-}
-
 #if defined(Q_OS_WIN)
 
 std::optional<ReplaceFailure> replaceFile(const QString& target, const QByteArray& bytes,
-                                          std::optional<unsigned> /*keepPermissions: Windows files carry ACLs*/) {
-    const std::optional<InjectedFailure> failure = std::exchange(g_injected, std::nullopt);
+                                          std::optional<unsigned> /*keepPermissions: Windows files carry ACLs*/,
+                                          std::optional<ReplaceFault> failure) {
     int code = 0;
 
     QString temporary;
@@ -142,9 +132,9 @@ void ignoreFileSizeSignal() {
 } // namespace
 
 std::optional<ReplaceFailure> replaceFile(const QString& target, const QByteArray& bytes,
-                                          std::optional<unsigned> keepPermissions) {
+                                          std::optional<unsigned> keepPermissions,
+                                          std::optional<ReplaceFault> failure) {
     ignoreFileSizeSignal();
-    const std::optional<InjectedFailure> failure = std::exchange(g_injected, std::nullopt);
     int code = 0;
 
     // Until it gets the old file's permissions, the new file is private; a file of a new name gets 0666 less the

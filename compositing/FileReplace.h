@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PictureFiles.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -24,6 +26,13 @@ struct ReplaceFailure {
     QString systemText;
 };
 
+/// A failure to pretend at one step of replaceFile, for tests: the temporary file is really made (and really removed),
+/// and the step reports `code` as if the system had.
+struct ReplaceFault {
+    ReplaceStep step;
+    int code;
+};
+
 /// Writes `bytes` to a new temporary file in the folder of `target`, puts it on the disk, and renames it over
 /// `target` only when every step has succeeded; the result of every step is checked. On failure the temporary file
 /// is removed and `target` is exactly as it was. `keepPermissions`, when given, are the POSIX permission bits the
@@ -34,10 +43,12 @@ struct ReplaceFailure {
 /// On POSIX systems, the first call sets SIGXFSZ to be ignored if nothing else handles it, so that a write past a
 /// file-size limit fails with EFBIG instead of ending the program.
 std::optional<ReplaceFailure> replaceFile(const QString& target, const QByteArray& bytes,
-                                          std::optional<unsigned> keepPermissions = std::nullopt);
+                                          std::optional<unsigned> keepPermissions = std::nullopt,
+                                          std::optional<ReplaceFault> fault = std::nullopt);
 
-/// For tests: the next replaceFile() call fails at `step` with error `code`, as if the system had reported it (the
-/// temporary file is really made, and really removed). One call only; calls after it work normally.
-void failNextReplaceAt(ReplaceStep step, int code);
+/// SavePicture with a failure pretended at one step of the write (see ReplaceFault), so that tests see every message
+/// and that nothing is left behind.
+void savePicture(const QImage& picture, const QString& path, BitmapDepth depth, const QImage& spriteTemplate,
+                 std::optional<ReplaceFault> fault);
 
 } // namespace tellura::detail

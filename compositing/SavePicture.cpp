@@ -59,6 +59,11 @@ bool isPermissionDenied(int code) {
 } // namespace
 
 void SavePicture(const QImage& picture, const QString& path, BitmapDepth depth, const QImage& spriteTemplate) {
+    detail::savePicture(picture, path, depth, spriteTemplate, std::nullopt);
+}
+
+void detail::savePicture(const QImage& picture, const QString& path, BitmapDepth depth, const QImage& spriteTemplate,
+                         std::optional<ReplaceFault> fault) {
     if (path.isEmpty())
         failSave(path, QStringLiteral("no file name was given."));
     // A link to a file keeps working: the file it points to is replaced and the link stays. A link to nothing is
@@ -106,7 +111,7 @@ void SavePicture(const QImage& picture, const QString& path, BitmapDepth depth, 
     if (bytes.isEmpty())
         failSave(path, QStringLiteral("there is not enough memory to prepare the bitmap."));
 
-    const std::optional<detail::ReplaceFailure> failure = detail::replaceFile(target, bytes, permissions);
+    const std::optional<detail::ReplaceFailure> failure = detail::replaceFile(target, bytes, permissions, fault);
     if (!failure)
         return;
     const QString why = failure->systemText;

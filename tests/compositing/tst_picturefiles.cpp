@@ -1397,10 +1397,10 @@ void TestPictureFiles::failingStepLeavesEverythingAsItWas() {
         writeAll(path, "the sprite exported before");
     const QMap<QString, QByteArray> before = snapshot(scratch.path());
 
-    detail::failNextReplaceAt(step, code);
     std::optional<PictureError> error;
     try {
-        SavePicture(spriteWithFewColours(QSize(136, 384)), path);
+        detail::savePicture(spriteWithFewColours(QSize(136, 384)), path, BitmapDepth::Indexed8, QImage(),
+                            detail::ReplaceFault{step, code});
     } catch (const PictureError& e) {
         error = e;
     }
@@ -1408,7 +1408,7 @@ void TestPictureFiles::failingStepLeavesEverythingAsItWas() {
     verifyMessage(*error, path, reason);
     QCOMPARE(snapshot(scratch.path()), before);
 
-    SavePicture(spriteWithFewColours(QSize(136, 384)), path); // the failure was this save's only
+    SavePicture(spriteWithFewColours(QSize(136, 384)), path); // and the file can be saved after all
     QCOMPARE(strayFiles(scratch.path(), {"News_large_front_p.bmp"}), QStringList());
 }
 
