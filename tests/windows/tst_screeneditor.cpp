@@ -1,12 +1,15 @@
 // The seven screen editors: their controls, and what "Open Image", "Change Screen", "Clear Screen", "Save TV", "OK"
 // and "Cancel" do; dropping, pasting, and painting on the user's own exported sprite.
 
+#include "TestExports.h"
 #include "TestSprites.h"
 #include "WindowChecks.h"
 
 #include "Catalogue.h"
 #include "ChangeScreen.h"
+#include "ComposeSprite.h"
 #include "EditorLayouts.h"
+#include "Face.h"
 #include "Messages.h"
 #include "PictureBox.h"
 #include "PictureFiles.h"
@@ -60,6 +63,25 @@ QImage halves(QSize size, QColor left, QColor right) {
 
 QImage asRgb32(const QImage& picture) {
     return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+// Whether two colours are alike but for the filter's ringing at a sharp edge.
+bool alike(QRgb actual, QRgb expected) {
+    return std::abs(qRed(actual) - qRed(expected)) <= 24 && std::abs(qGreen(actual) - qGreen(expected)) <= 24 &&
+           std::abs(qBlue(actual) - qBlue(expected)) <= 24;
+}
+
+// Three upright bands, red, green and blue, each a third of the width.
+QImage thirds(QSize size) {
+    QImage picture(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            picture.setPixel(x, y,
+                             x * 3 < size.width()       ? qRgb(255, 0, 0)
+                             : x * 3 < 2 * size.width() ? qRgb(0, 255, 0)
+                                                        : qRgb(0, 0, 255));
+    }
+    return picture;
 }
 
 } // namespace
@@ -124,6 +146,12 @@ private slots:
     void pictureBoxesAreNamed_data();
     void pictureBoxesAreNamed();
     void canvasMenuOpensFromTheKeyboard();
+
+    void framingShowsThePartItPromises_data();
+    void framingShowsThePartItPromises();
+    void fillCutFollowsTheMouseAndZooms();
+    void framingButtonsAreOneGroup();
+    void everyZoomOfTheDescribedSpriteIsSaved();
 
 private:
     ScreenEditor* showEditor(const QString& window);
@@ -1353,6 +1381,164 @@ void TestScreenEditor::canvasMenuOpensFromTheKeyboard() {
     });
     QTest::keyClick(canvas, Qt::Key_F10, Qt::ShiftModifier);
     QCOMPARE(shown, QStringList({QStringLiteral("Use Exported Sprite\u2026"), QStringLiteral("Use Built-in Sprite")}));
+}
+
+void TestScreenEditor::framingShowsThePartItPromises_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QRgb>("left");   // the box's middle row: its first pixel,
+    QTest::addColumn<QRgb>("centre"); // its middle pixel,
+    QTest::addColumn<QRgb>("right");  // and its last pixel
+    QTest::addColumn<QRgb>("top");    // the middle column's first pixel
+    // A 3:1 picture of red, green and blue bands on the square Cheap screen.
+    QTest::newRow("squeeze: all three bands, squashed")
+        << "FramingSqueeze" << qRgb(255, 0, 0) << qRgb(0, 255, 0) << qRgb(0, 0, 255) << qRgb(0, 255, 0);
+    QTest::newRow("fill: the middle of the picture")
+        << "FramingFill" << qRgb(0, 255, 0) << qRgb(0, 255, 0) << qRgb(0, 255, 0) << qRgb(0, 255, 0);
+    QTest::newRow("fit: the whole picture between black bands")
+        << "FramingFit" << qRgb(255, 0, 0) << qRgb(0, 255, 0) << qRgb(0, 0, 255) << qRgb(0, 0, 0);
+}
+
+void TestScreenEditor::framingShowsThePartItPromises() {
+    QFETCH(QString, button);
+    QFETCH(QRgb, left);
+    QFETCH(QRgb, centre);
+    QFETCH(QRgb, right);
+    QFETCH(QRgb, top);
+    ScreenEditor* editor = showEditor(QStringLiteral("SS_Form4"));
+    QVERIFY(editor);
+    const QString path = writePicture(QStringLiteral("bands.png"), thirds({300, 100}));
+    QVERIFY(editor->openPicture(path));
+    const QImage squeezed = editor->screenImage().Image();
+    QVERIFY(clickButton(editor, button));
+
+    const QImage box = editor->screenImage().Image();
+    QCOMPARE(box.size(), QSize(15, 15));
+    QVERIFY2(alike(box.pixel(0, 7), left), qPrintable(QString::number(box.pixel(0, 7), 16)));
+    QVERIFY2(alike(box.pixel(7, 7), centre), qPrintable(QString::number(box.pixel(7, 7), 16)));
+    QVERIFY2(alike(box.pixel(14, 7), right), qPrintable(QString::number(box.pixel(14, 7), 16)));
+    QCOMPARE(box.pixel(7, 0) == qRgb(0, 0, 0), top == qRgb(0, 0, 0)); // the bands are black to the bit
+    QVERIFY2(alike(box.pixel(7, 0), top), qPrintable(QString::number(box.pixel(7, 0), 16)));
+    // The box shows what Change Screen pastes.
+    QCOMPARE(editor->findChild<PictureBox*>(QStringLiteral("Picture2"))->image(), box);
+    QVERIFY(clickButton(editor, QStringLiteral("Command2")));
+    PictureSurface expected(templateOf(editor, TileSide::Only));
+    pasteOntoTile(*editor->config().tile(TileSide::Only), editor->screenImage(), expected);
+    QCOMPARE(editor->canvas(TileSide::Only)->Image(), expected.Image());
+
+    // Back to squeeze: the box is exactly as "Open Image" first squeezed it.
+    QVERIFY(clickButton(editor, QStringLiteral("FramingSqueeze")));
+    QCOMPARE(editor->screenImage().Image(), squeezed);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestScreenEditor::fillCutFollowsTheMouseAndZooms() {
+    ScreenEditor* editor = showEditor(QStringLiteral("SS_Form4"));
+    QVERIFY(editor);
+    QVERIFY(editor->openPicture(writePicture(QStringLiteral("bands.png"), thirds({300, 100}))));
+    auto* box = editor->findChild<PictureBox*>(QStringLiteral("Picture2"));
+    QVERIFY(!box->isPannable()); // squeeze shows the whole picture: nothing to move
+    QVERIFY(clickButton(editor, QStringLiteral("FramingFill")));
+    QVERIFY(box->isPannable());
+    const auto centreIs = [editor](QRgb colour) { return alike(editor->screenImage().Image().pixel(7, 7), colour); };
+    QVERIFY(centreIs(qRgb(0, 255, 0)));
+
+    // Dragging the picture to the right brings its left end into view, and it stops at the picture's edge.
+    const QPoint middle = box->contentsRect().center();
+    QTest::mousePress(box, Qt::LeftButton, {}, middle);
+    QTest::mouseMove(box, middle + QPoint(20, 0));
+    QTest::mouseRelease(box, Qt::LeftButton, {}, middle + QPoint(20, 0));
+    QVERIFY(centreIs(qRgb(255, 0, 0)));
+    QCOMPARE(editor->framing().focus.x(), 1.0 / 6);
+    // The arrow keys move it a pixel of the box at a time, + zooms in; the cut stays inside the picture.
+    box->setFocus();
+    for (int i = 0; i < 40; ++i)
+        QTest::keyClick(box, Qt::Key_Left);
+    QVERIFY(centreIs(qRgb(0, 0, 255)));
+    QTest::keyClick(box, Qt::Key_Plus);
+    QVERIFY(editor->framing().zoom > 1);
+    QCOMPARE(editor->framing().focus.x(), 5.0 / 6); // closer around the middle of what was shown
+    QTest::keyClick(box, Qt::Key_Minus);
+    QCOMPARE(editor->framing().zoom, 1.0);
+
+    // The composer, given the same framing, paints the same sprite.
+    const FramingChoice framing = editor->framing();
+    QVERIFY(clickButton(editor, QStringLiteral("Command2")));
+    const SaveTarget& row = editor->config().saveTable.front();
+    QCOMPARE(editor->canvas(TileSide::Only)->Image(),
+             composeSprite(editor->config(), row, m_dir->filePath(QStringLiteral("bands.png")), nullptr, framing));
+}
+
+void TestScreenEditor::framingButtonsAreOneGroup() {
+    ScreenEditor* editor = showEditor(QStringLiteral("TS_Form3"));
+    QVERIFY(editor);
+    QPushButton* squeeze = editor->button(EditorCommand::FramingSqueeze);
+    QPushButton* fill = editor->button(EditorCommand::FramingFill);
+    QPushButton* fit = editor->button(EditorCommand::FramingFit);
+    QVERIFY(squeeze->isChecked() && !fill->isChecked() && !fit->isChecked());
+    // Without captions in this window, each still says what it does.
+    for (QPushButton* button : {squeeze, fill, fit}) {
+        QVERIFY(!button->icon().isNull());
+        QVERIFY(button->accessibleName().startsWith(QStringLiteral("Framing: ")));
+        QVERIFY(!button->toolTip().isEmpty());
+        QVERIFY(button->focusPolicy() & Qt::TabFocus);
+    }
+    QVERIFY(clickButton(editor, QStringLiteral("FramingFit")));
+    QVERIFY(!squeeze->isChecked() && !fill->isChecked() && fit->isChecked());
+    QVERIFY(clickButton(editor, QStringLiteral("FramingFit"))); // pressing it again keeps it
+    QVERIFY(fit->isChecked());
+    QCOMPARE(editor->framing().mode, Framing::Fit);
+    // The radio buttons of the channels are not part of this group.
+    QVERIFY(editor->findChild<QRadioButton*>(QStringLiteral("OptActionLeft"))->isChecked());
+}
+
+void TestScreenEditor::everyZoomOfTheDescribedSpriteIsSaved() {
+    ScreenEditor* editor = showEditor(QStringLiteral("SS_Form4"));
+    QVERIFY(editor);
+    // An export with "All Zooms": News in three zooms and two views, each in its sub-folder; and a stray copy of the
+    // large file from an older export.
+    ExportSprite news{QStringLiteral("News"), {}};
+    for (int zoom = 0; zoom < 3; ++zoom) {
+        for (const char* view : {"front", "back"}) {
+            news.frames.push_back(
+                exportFrame(zoom, view == QLatin1String("front") ? 0 : 2,
+                            QStringLiteral("News\\News_%1_%2_p.bmp").arg(zoomWord(zoom), QLatin1String(view))));
+        }
+    }
+    const QString export_ = m_dir->filePath(QStringLiteral("export"));
+    QVERIFY(!writeExport(export_, QStringLiteral("MyTV"), {news}).isEmpty());
+    const QString stray = writeFile(QStringLiteral("export/old/News_large_front_p.bmp"), rle8Bitmap(ownSprite()));
+    const QByteArray strayBefore = fileBytes(stray);
+    const QByteArray backBefore = fileBytes(export_ + QStringLiteral("/News/News_medium_back_p.bmp"));
+
+    QVERIFY(editor->attachExportFolder(export_));
+    QVERIFY(clickButton(editor, QStringLiteral("OptNews")));
+    QCOMPARE(noteShown(editor, rowIndex(editor, "OptNews")), QStringLiteral("MyTV: large, medium, small"));
+    const QString picture = writePicture(QStringLiteral("red.png"), uniform(QSize(40, 40), Qt::red));
+    QVERIFY(editor->openPicture(picture));
+    QVERIFY(clickButton(editor, QStringLiteral("Command2")));
+    QVERIFY(clickButton(editor, QStringLiteral("Command3")));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('\n')));
+    QVERIFY2(QToolTip::text().startsWith(QStringLiteral("Saved 3 files")), qPrintable(QToolTip::text()));
+
+    // Each zoom is the picture on that frame's own exported pixels, exactly as the composer paints it; the rest of
+    // the tree is untouched and every original is kept.
+    const SpriteComposer composer(editor->config(), picture);
+    const SaveTarget& row = editor->config().saveTable[rowIndex(editor, "OptNews")];
+    for (int zoom = 0; zoom < 3; ++zoom) {
+        const QString name = QStringLiteral("News/News_%1_front_p.bmp").arg(zoomWord(zoom));
+        const QImage exported = asRgb32(ownSpriteAtZoom(zoom));
+        const QImage saved = asRgb32(LoadPicture(export_ + QLatin1Char('/') + name));
+        QCOMPARE(saved, composer.compose(row, &exported, zoom));
+        QVERIFY(saved != exported);
+        QVERIFY(QFileInfo::exists(export_ + QStringLiteral("/tellura-originals/") + name));
+        // The screen's middle, at that zoom, shows the picture.
+        const Face screen = screenFace(*editor->config().tile(TileSide::Only), editor->config().screenSize)
+                                .scaled(1.0 / zoomFactor(zoom));
+        const QPointF middle = screen.at(0.5, 0.5);
+        QCOMPARE(saved.pixel(int(middle.x()), int(middle.y())), qRgb(255, 0, 0));
+    }
+    QCOMPARE(fileBytes(stray), strayBefore);
+    QCOMPARE(fileBytes(export_ + QStringLiteral("/News/News_medium_back_p.bmp")), backBefore);
 }
 
 QTEST_MAIN(TestScreenEditor)
