@@ -115,12 +115,15 @@ struct IndexedPicture {
 std::optional<std::vector<QRgb>> fewColours(const QImage& image) {
     QHash<QRgb, char> seen;
     seen.reserve(kPaletteEntries);
-    for (int y = 0; y < image.height(); ++y) {
+    const int w = image.width(), h = image.height();
+    QRgb last = 0; // a sprite is mostly runs of one colour: each run is looked up once
+    for (int y = 0; y < h; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
+        for (int x = 0; x < w; ++x) {
             const QRgb p = row[x] | 0xff000000u;
-            if (isYellow(p))
+            if (p == last || isYellow(p))
                 continue;
+            last = p;
             seen.insert(p, 0);
             if (seen.size() > kPaletteEntries - 1)
                 return std::nullopt;
@@ -139,12 +142,20 @@ IndexedPicture indexExactly(const QImage& image, const std::vector<QRgb>& colour
         indexOf.insert(c, std::uint8_t(out.palette.size()));
         out.palette.push_back(rgbOf(c));
     }
-    out.indices.reserve(std::size_t(image.width()) * std::size_t(image.height()));
-    for (int y = 0; y < image.height(); ++y) {
+    const int w = image.width(), h = image.height();
+    out.indices.resize(std::size_t(w) * std::size_t(h));
+    std::uint8_t* index = out.indices.data();
+    QRgb last = 0;
+    std::uint8_t lastIndex = 0;
+    for (int y = 0; y < h; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
+        for (int x = 0; x < w; ++x) {
             const QRgb p = row[x] | 0xff000000u;
-            out.indices.push_back(isYellow(p) ? 0 : indexOf.value(p));
+            if (p != last) {
+                last = p;
+                lastIndex = isYellow(p) ? 0 : indexOf.value(p);
+            }
+            *index++ = lastIndex;
         }
     }
     return out;
@@ -333,11 +344,9 @@ IndexedPicture quantise(const QImage& image, const QImage& spriteTemplate) {
     return out;
 }
 
-QByteArray encodeIndexed8(const QImage& image, const QImage& spriteTemplate) {
+/// The picture as an 8-bit bitmap file.
+QByteArray layOut(const QImage& image, const IndexedPicture& indexed) {
     const int w = image.width(), h = image.height();
-    const auto colours = fewColours(image);
-    const IndexedPicture indexed = colours ? indexExactly(image, *colours) : quantise(image, spriteTemplate);
-
     QByteArray out = bitmapSkeleton(w, h, 8);
     char* table = out.data() + kFileHeaderSize + kInfoHeaderSize;
     for (std::size_t i = 0; i < indexed.palette.size(); ++i) { // unused entries stay black, all fourth bytes 0
@@ -354,6 +363,66 @@ QByteArray encodeIndexed8(const QImage& image, const QImage& spriteTemplate) {
     return out;
 }
 
+IndexedPicture indexed8(const QImage& image, const QImage& spriteTemplate) {
+    const auto colours = fewColours(image);
+    return colours ? indexExactly(image, *colours) : quantise(image, spriteTemplate);
+}
+
+/// `image` in the colour table `palette` (entry 0 pure yellow), when every colour its template shows where the paste
+/// left it alone has an entry of its own there: each pixel of a colour in the table takes its first entry exactly,
+/// yellow takes entry 0, and any other colour the nearest entry that is not yellow. Nothing when a template colour has
+/// no entry.
+std::optional<IndexedPicture> inTable(const QImage& image, const QImage& spriteTemplate,
+                                      const std::vector<Rgb>& palette) {
+    QHash<QRgb, std::uint8_t> entry; // the first entry of each colour; later ones are never chosen
+    for (int i = int(palette.size()) - 1; i >= 1; --i)
+        entry.insert(qRgb(palette[std::size_t(i)].r, palette[std::size_t(i)].g, palette[std::size_t(i)].b),
+                     std::uint8_t(i));
+    const int w = image.width(), h = image.height();
+    if (!spriteTemplate.isNull()) {
+        if (spriteTemplate.size() != image.size())
+            return std::nullopt;
+        const QImage base = spriteTemplate.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            const auto* baseRow = reinterpret_cast<const QRgb*>(base.constScanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const QRgb p = row[x] | 0xff000000u;
+                if (p == (baseRow[x] | 0xff000000u) && !isYellow(p) && !entry.contains(p))
+                    return std::nullopt;
+            }
+        }
+    }
+    IndexedPicture out;
+    out.palette = palette;
+    out.indices.resize(std::size_t(w) * std::size_t(h));
+    QHash<QRgb, std::uint8_t> nearest = entry;
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = row[x] | 0xff000000u;
+            std::uint8_t index = 0;
+            if (!isYellow(p)) {
+                auto found = nearest.constFind(p);
+                if (found == nearest.cend()) {
+                    int best = 1, bestDistance = INT_MAX;
+                    for (int i = 1; i < int(palette.size()); ++i) {
+                        const int d = squaredDistance(rgbOf(p), palette[std::size_t(i)]);
+                        if (d < bestDistance) {
+                            bestDistance = d;
+                            best = i;
+                        }
+                    }
+                    found = nearest.insert(p, std::uint8_t(best));
+                }
+                index = *found;
+            }
+            out.indices[std::size_t(y) * std::size_t(w) + std::size_t(x)] = index;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 QByteArray encodeBitmap(const QImage& picture, BitmapDepth depth, const QImage& spriteTemplate) {
@@ -361,7 +430,29 @@ QByteArray encodeBitmap(const QImage& picture, BitmapDepth depth, const QImage& 
         return {};
     // Bitmaps carry no transparency: a picture with an alpha channel is flattened the way Qt drops alpha.
     const QImage image = picture.convertToFormat(QImage::Format_RGB32);
-    return depth == BitmapDepth::Rgb24 ? encodeRgb24(image) : encodeIndexed8(image, spriteTemplate);
+    return depth == BitmapDepth::Rgb24 ? encodeRgb24(image) : layOut(image, indexed8(image, spriteTemplate));
+}
+
+std::vector<QByteArray> encodeSpriteFrames(std::span<const BitmapFrame> frames) {
+    std::vector<QByteArray> out;
+    std::vector<Rgb> table;
+    for (const BitmapFrame& frame : frames) {
+        if (frame.picture.isNull()) {
+            out.emplace_back();
+            continue;
+        }
+        const QImage image = frame.picture.convertToFormat(QImage::Format_RGB32);
+        std::optional<IndexedPicture> indexed;
+        if (!table.empty())
+            indexed = inTable(image, frame.spriteTemplate, table);
+        if (!indexed) {
+            indexed = indexed8(image, frame.spriteTemplate);
+            if (table.empty())
+                table = indexed->palette;
+        }
+        out.push_back(layOut(image, *indexed));
+    }
+    return out;
 }
 
 } // namespace tellura

@@ -4,6 +4,7 @@
 #include "ExportFolder.h"
 
 #include "ExportDescription.h"
+#include "FileReplace.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -119,11 +120,56 @@ QString exportedTemplatePath(const QString& root, const QString& path) {
     return QFileInfo(kept).isFile() ? kept : path;
 }
 
+namespace {
+
+/// The bitmaps of `replacements`: in 8 bits, the files of one colour group share the table of the first of them.
+std::vector<QByteArray> encodeReplacements(std::span<const SpriteReplacement> replacements, BitmapDepth depth) {
+    std::vector<QByteArray> bytes(replacements.size());
+    std::vector<bool> done(replacements.size(), false);
+    for (std::size_t i = 0; i < replacements.size(); ++i) {
+        if (done[i])
+            continue;
+        const SpriteReplacement& each = replacements[i];
+        if (depth != BitmapDepth::Indexed8 || each.colourGroup.isEmpty() || each.sprite.isNull()) {
+            bytes[i] = detail::encodeForSaving(each.path, each.sprite, depth, each.spriteTemplate);
+            done[i] = true;
+            continue;
+        }
+        std::vector<std::size_t> members;
+        std::vector<BitmapFrame> frames;
+        for (std::size_t j = i; j < replacements.size(); ++j) {
+            if (!done[j] && replacements[j].colourGroup == each.colourGroup && !replacements[j].sprite.isNull()) {
+                members.push_back(j);
+                frames.push_back({replacements[j].sprite, replacements[j].spriteTemplate});
+                done[j] = true;
+            }
+        }
+        std::vector<QByteArray> encoded;
+        try {
+            encoded = encodeSpriteFrames(frames);
+        } catch (const std::bad_alloc&) {
+        }
+        for (std::size_t k = 0; k < members.size(); ++k) {
+            bytes[members[k]] = k < encoded.size() ? encoded[k] : QByteArray();
+            if (bytes[members[k]].isEmpty()) {
+                throw PictureError(replacements[members[k]].path,
+                                   QStringLiteral("Cannot save %1: there is not enough memory to prepare the bitmap.")
+                                       .arg(quotedFileName(replacements[members[k]].path)));
+            }
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
 void replaceSpritesKeepingOriginals(std::span<const SpriteReplacement> replacements, BitmapDepth depth) {
     // Everything is checked before anything is touched.
+    std::vector<detail::SaveTarget> targets;
     for (const SpriteReplacement& each : replacements) {
         if (const QString why = whyNotReplaceable(each.path); !why.isEmpty())
             failReplace(each.path, why);
+        targets.push_back(detail::checkSaveTarget(each.path));
     }
     std::vector<QByteArray> before;
     before.reserve(replacements.size());
@@ -133,22 +179,19 @@ void replaceSpritesKeepingOriginals(std::span<const SpriteReplacement> replaceme
             failReplace(each.path, QStringLiteral("the file cannot be read: %1.").arg(file.errorString()));
         before.push_back(file.readAll());
     }
+    const std::vector<QByteArray> bytes = encodeReplacements(replacements, depth);
 
     QStringList copiesMade;
-    std::size_t written = 0;
-    const auto undo = [&] {
-        for (std::size_t i = 0; i < written; ++i)
-            writeWhole(replacements[i].path, before[i]);
+    const auto removeCopies = [&] {
         for (const QString& copy : copiesMade)
             QFile::remove(copy);
     };
-
     for (std::size_t i = 0; i < replacements.size(); ++i) {
         const QString copy = originalCopyPath(replacements[i].originalsRoot, replacements[i].path);
         if (QFileInfo::exists(copy))
             continue;
         if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !writeWhole(copy, before[i])) {
-            undo();
+            removeCopies();
             failReplace(replacements[i].path, QStringLiteral("its original could not be kept in %1, so nothing was "
                                                              "replaced.")
                                                   .arg(quoted(QFileInfo(copy).absolutePath())));
@@ -156,14 +199,37 @@ void replaceSpritesKeepingOriginals(std::span<const SpriteReplacement> replaceme
         copiesMade << copy;
     }
 
-    for (const SpriteReplacement& each : replacements) {
+    // Every new file is written beside the one it replaces and put on the disk before any takes its place: a full
+    // disk or a failing write leaves every file as it was. (A file written beside that is not put in place is removed
+    // when `pending` goes.)
+    std::vector<detail::PendingFile> pending;
+    for (std::size_t i = 0; i < replacements.size(); ++i) {
         try {
-            SavePicture(each.sprite, each.path, depth, each.spriteTemplate);
+            pending.push_back(detail::writeForSaving(targets[i], bytes[i]));
         } catch (const PictureError& error) {
-            undo();
-            throw PictureError(each.path, error.message() + QStringLiteral(" No file was changed."));
+            pending.clear();
+            removeCopies();
+            throw PictureError(replacements[i].path, error.message() + QStringLiteral(" No file was changed."));
         }
-        ++written;
+    }
+    for (std::size_t i = 0; i < replacements.size(); ++i) {
+        try {
+            detail::commitSaving(targets[i], pending[i]);
+        } catch (const PictureError& error) {
+            for (std::size_t done = 0; done < i; ++done)
+                writeWhole(targets[done].file, before[done]);
+            pending.clear();
+            removeCopies();
+            throw PictureError(replacements[i].path, error.message() + QStringLiteral(" No file was changed."));
+        }
+    }
+    QStringList folders;
+    for (const detail::SaveTarget& target : targets) {
+        const QString folder = QFileInfo(target.file).absolutePath();
+        if (!folders.contains(folder)) {
+            folders << folder;
+            detail::syncFolder(folder);
+        }
     }
 }
 
@@ -191,7 +257,8 @@ std::vector<ExportedFile> describedFiles(const ExportDescription& description, c
         const DescribedChannel* colours = frame.channel('p');
         if (frame.rotation != rotation || colours == nullptr)
             continue;
-        files.push_back({colours->path, frame.zoom, description.objectName(), description.path, colours->fileName});
+        files.push_back({colours->path, frame.zoom, description.objectName(), description.path, colours->fileName,
+                         sprite.name, rotation});
     }
     std::ranges::stable_sort(files, {}, &ExportedFile::zoom);
     return files;
@@ -248,7 +315,7 @@ ExportFolder::ExportFolder(const QString& root, std::vector<QString> rowFileName
     const std::vector<QStringList> found = findExportedFiles(m_root, unnamed);
     for (std::size_t i = 0; i < unnamedRows.size(); ++i) {
         for (const QString& path : found[i])
-            m_files[unnamedRows[i]].push_back({path});
+            m_files[unnamedRows[i]].push_back({path, 0});
     }
 }
 
@@ -324,7 +391,11 @@ std::vector<SpriteReplacement> ExportFolder::compose(std::size_t row, const Comp
     // Every file is its own template: each gets the paste on its own pixels.
     for (const ExportedFile& file : files(row)) {
         const QImage exported = exportedSprite(file);
-        replacements.push_back({file.path, compose(file, exported), m_root, exported});
+        // The zooms of one described sprite's view share their colour table.
+        const QString group = file.description.isEmpty()
+                                  ? QString()
+                                  : QStringLiteral("%1\n%2\n%3").arg(file.description, file.sprite).arg(file.rotation);
+        replacements.push_back({file.path, compose(file, exported), m_root, exported, group});
     }
     return replacements;
 }

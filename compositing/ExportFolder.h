@@ -45,14 +45,19 @@ struct SpriteReplacement {
     QImage sprite;
     QString originalsRoot;
     QImage spriteTemplate = QImage();
+    /// Files of one sprite's view (its zooms) name the same non-empty group: their 8-bit bitmaps share the colour table
+    /// of the first of them (see encodeSpriteFrames), which is the large frame's.
+    QString colourGroup = QString();
 };
 
 /// Replaces every file of `replacements`, all or nothing.
 ///
 /// First every file is checked: it exists, is a file, is not marked read-only, and its folder can be written. Then
 /// each file's original is copied to originalCopyPath() unless a copy is already there (a kept original is never
-/// overwritten). Then the sprites are written. If any step fails, every file already written gets its old bytes
-/// back, the copies made by this call are removed, and PictureError names the file and the reason.
+/// overwritten). Then every sprite is encoded and written beside its file and put on the disk, and only when all are
+/// written do they take the files' places. If any step fails, the files written beside are removed (and when a
+/// file already in place cannot be followed by the next, it gets its old bytes back), the copies made by this call
+/// are removed, and PictureError names the file and the reason.
 void replaceSpritesKeepingOriginals(std::span<const SpriteReplacement> replacements,
                                     BitmapDepth depth = BitmapDepth::Indexed8);
 
@@ -64,10 +69,13 @@ struct ExportedFile {
     int zoom = 0;
     /// The object whose description lists the file (ExportDescription::objectName); empty when the file was found by
     /// its name alone, in an export without a description.
-    QString object;
+    QString object = {};
     /// The description that lists the file, and the name it gives it; both empty when found by its name alone.
-    QString description;
-    QString describedName;
+    QString description = {};
+    QString describedName = {};
+    /// The described sprite the file is a frame of, and the frame's view; empty and 0 when found by its name alone.
+    QString sprite = {};
+    int rotation = 0;
 
     bool isMissing() const { return path.isEmpty(); }
 };

@@ -51,13 +51,46 @@ constexpr int kNameAttempts = 64;
 
 } // namespace
 
-#if defined(Q_OS_WIN)
+PendingFile::~PendingFile() {
+    discard();
+}
+
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : m_target(std::move(other.m_target))
+    , m_temporary(std::exchange(other.m_temporary, QString())) {}
+
+PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
+    if (this != &other) {
+        discard();
+        m_target = std::move(other.m_target);
+        m_temporary = std::exchange(other.m_temporary, QString());
+    }
+    return *this;
+}
 
 std::optional<ReplaceFailure> replaceFile(const QString& target, const QByteArray& bytes,
-                                          std::optional<unsigned> /*keepPermissions: Windows files carry ACLs*/,
-                                          std::optional<ReplaceFault> failure) {
-    int code = 0;
+                                          std::optional<unsigned> keepPermissions, std::optional<ReplaceFault> fault) {
+    PendingFile pending;
+    if (std::optional<ReplaceFailure> failure = writeBeside(target, bytes, keepPermissions, fault, pending))
+        return failure;
+    if (std::optional<ReplaceFailure> failure = pending.commit(fault))
+        return failure;
+    syncFolder(QFileInfo(target).absolutePath());
+    return std::nullopt;
+}
 
+#if defined(Q_OS_WIN)
+
+void PendingFile::discard() {
+    if (!m_temporary.isEmpty())
+        DeleteFileW(reinterpret_cast<const wchar_t*>(m_temporary.utf16()));
+    m_temporary.clear();
+}
+
+std::optional<ReplaceFailure> writeBeside(const QString& target, const QByteArray& bytes,
+                                          std::optional<unsigned> /*keepPermissions: Windows files carry ACLs*/,
+                                          std::optional<ReplaceFault> failure, PendingFile& pending) {
+    int code = 0;
     QString temporary;
     HANDLE handle = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < kNameAttempts && handle == INVALID_HANDLE_VALUE; ++attempt) {
@@ -69,11 +102,10 @@ std::optional<ReplaceFailure> replaceFile(const QString& target, const QByteArra
     }
     if (handle == INVALID_HANDLE_VALUE)
         return failureAt(ReplaceStep::Create, int(ERROR_FILE_EXISTS));
-    const auto removeTemporary = [&] { DeleteFileW(reinterpret_cast<const wchar_t*>(temporary.utf16())); };
     const auto abandon = [&](ReplaceStep step, int error) {
         if (handle != INVALID_HANDLE_VALUE)
             CloseHandle(handle);
-        removeTemporary();
+        DeleteFileW(reinterpret_cast<const wchar_t*>(temporary.utf16()));
         return failureAt(step, error);
     };
     if (injected(failure, ReplaceStep::Create, code))
@@ -101,13 +133,31 @@ std::optional<ReplaceFailure> replaceFile(const QString& target, const QByteArra
         return abandon(ReplaceStep::Close, int(GetLastError()));
     if (injected(failure, ReplaceStep::Close, code))
         return abandon(ReplaceStep::Close, code);
-    if (injected(failure, ReplaceStep::Replace, code))
-        return abandon(ReplaceStep::Replace, code);
-    if (!MoveFileExW(reinterpret_cast<const wchar_t*>(temporary.utf16()),
-                     reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(target).utf16()),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return abandon(ReplaceStep::Replace, int(GetLastError()));
+
+    pending = PendingFile();
+    pending.m_target = target;
+    pending.m_temporary = temporary;
     return std::nullopt;
+}
+
+std::optional<ReplaceFailure> PendingFile::commit(std::optional<ReplaceFault> failure) {
+    int code = 0;
+    const auto abandon = [&](int error) {
+        discard();
+        return failureAt(ReplaceStep::Replace, error);
+    };
+    if (injected(failure, ReplaceStep::Replace, code))
+        return abandon(code);
+    if (!MoveFileExW(reinterpret_cast<const wchar_t*>(m_temporary.utf16()),
+                     reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(m_target).utf16()),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return abandon(int(GetLastError()));
+    m_temporary.clear();
+    return std::nullopt;
+}
+
+void syncFolder(const QString&) {
+    // MOVEFILE_WRITE_THROUGH has put each rename on the disk already.
 }
 
 #else
@@ -131,20 +181,26 @@ void ignoreFileSizeSignal() {
 
 } // namespace
 
-std::optional<ReplaceFailure> replaceFile(const QString& target, const QByteArray& bytes,
-                                          std::optional<unsigned> keepPermissions,
-                                          std::optional<ReplaceFault> failure) {
+void PendingFile::discard() {
+    if (!m_temporary.isEmpty())
+        ::unlink(QFile::encodeName(m_temporary).constData());
+    m_temporary.clear();
+}
+
+std::optional<ReplaceFailure> writeBeside(const QString& target, const QByteArray& bytes,
+                                          std::optional<unsigned> keepPermissions, std::optional<ReplaceFault> failure,
+                                          PendingFile& pending) {
     ignoreFileSizeSignal();
     int code = 0;
 
     // Until it gets the old file's permissions, the new file is private; a file of a new name gets 0666 less the
     // umask, as any program's new file does.
     const mode_t createMode = keepPermissions ? 0600 : 0666;
-    QByteArray temporary;
+    QString temporary;
     int fd = -1;
     for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
-        temporary = QFile::encodeName(temporaryName(target));
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+        temporary = temporaryName(target);
+        fd = ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
         if (fd < 0 && errno != EEXIST && errno != EINTR)
             return failureAt(ReplaceStep::Create, errno);
     }
@@ -153,7 +209,7 @@ std::optional<ReplaceFailure> replaceFile(const QString& target, const QByteArra
     const auto abandon = [&](ReplaceStep step, int error) {
         if (fd >= 0)
             ::close(fd);
-        ::unlink(temporary.constData());
+        ::unlink(QFile::encodeName(temporary).constData());
         return failureAt(step, error);
     };
     if (injected(failure, ReplaceStep::Create, code))
@@ -192,19 +248,32 @@ std::optional<ReplaceFailure> replaceFile(const QString& target, const QByteArra
     if (injected(failure, ReplaceStep::Close, code))
         return abandon(ReplaceStep::Close, code);
 
-    if (injected(failure, ReplaceStep::Replace, code))
-        return abandon(ReplaceStep::Replace, code);
-    if (::rename(temporary.constData(), QFile::encodeName(target).constData()) != 0)
-        return abandon(ReplaceStep::Replace, errno);
-
-    // Make the new name itself last through a power cut. The file is already in place, so a failure here changes
-    // nothing the user could act on.
-    const int folder = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    pending = PendingFile();
+    pending.m_target = target;
+    pending.m_temporary = temporary;
     return std::nullopt;
+}
+
+std::optional<ReplaceFailure> PendingFile::commit(std::optional<ReplaceFault> failure) {
+    int code = 0;
+    const auto abandon = [&](int error) {
+        discard();
+        return failureAt(ReplaceStep::Replace, error);
+    };
+    if (injected(failure, ReplaceStep::Replace, code))
+        return abandon(code);
+    if (::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0)
+        return abandon(errno);
+    m_temporary.clear();
+    return std::nullopt;
+}
+
+void syncFolder(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 #endif

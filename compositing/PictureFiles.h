@@ -4,7 +4,9 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <span>
 #include <stdexcept>
+#include <vector>
 
 namespace tellura {
 
@@ -95,6 +97,19 @@ enum class BitmapDepth {
 /// pixel with such a colour keeps it exactly: the drawn television stays as it was outside the screen.
 QByteArray encodeBitmap(const QImage& picture, BitmapDepth depth = BitmapDepth::Indexed8,
                         const QImage& spriteTemplate = QImage());
+
+/// One frame of a sprite to encode: the picture, and the sprite it was painted on (see encodeBitmap).
+struct BitmapFrame {
+    QImage picture;
+    QImage spriteTemplate;
+};
+
+/// 8-bit bitmaps of the frames of one sprite, its zooms, the largest first: the first exactly as encodeBitmap writes
+/// it; each other in the same colour table when every colour its template shows where the paste left it alone has an
+/// entry there (those pixels stay exact, the others take the nearest entry that is not yellow), and on its own as
+/// encodeBitmap writes it otherwise. The game gives a sprite's frames one palette; and the table is chosen once,
+/// where choosing it for each small frame again cost as much as for the large one.
+std::vector<QByteArray> encodeSpriteFrames(std::span<const BitmapFrame> frames);
 
 /// Writes `picture` to `path` as a Windows bitmap (see encodeBitmap), replacing a file of that name atomically: the
 /// whole file is written to a temporary file in the same folder, put on the disk, and renamed over the target only

@@ -107,7 +107,7 @@ QImage previewPicture(const EditorConfig& config, std::span<const TileSprite> ti
                 frame = maskedSprite(own, tile.smallerBase[std::size_t(zoom - 1)]);
             else
                 frame = reduceSprite(maskedSprite(tile.drawn, tile.base), zoomFactor(zoom));
-            shown.push_back({tile.side, frame, {}, {}, {}});
+            shown.emplace_back(tile.side, frame);
         }
         zooms.push_back(joinTiles(config, shown, zoomFactor(zoom)));
     }

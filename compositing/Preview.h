@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <array>
 #include <span>
+#include <utility>
 
 namespace tellura {
 
@@ -16,7 +17,12 @@ inline constexpr QRgb kPreviewFloor = 0xff808080;
 /// One tile's canvas as the preview needs it: what is drawn on it, and the template it was drawn on (whose yellow
 /// decides what the game hides, however far a pasted picture spilled over it).
 struct TileSprite {
-    TileSide side = TileSide::Only;
+    TileSprite(TileSide tileSide = TileSide::Only, QImage drawnSprite = {}, QImage baseSprite = {})
+        : side(tileSide)
+        , drawn(std::move(drawnSprite))
+        , base(std::move(baseSprite)) {}
+
+    TileSide side;
     QImage drawn;
     QImage base;
     /// The medium and small frames as they will be written, each drawn on the frame the object tool exported (and

@@ -62,17 +62,18 @@ void SavePicture(const QImage& picture, const QString& path, BitmapDepth depth, 
     detail::savePicture(picture, path, depth, spriteTemplate, std::nullopt);
 }
 
-void detail::savePicture(const QImage& picture, const QString& path, BitmapDepth depth, const QImage& spriteTemplate,
-                         std::optional<ReplaceFault> fault) {
+namespace detail {
+
+SaveTarget checkSaveTarget(const QString& path) {
     if (path.isEmpty())
         failSave(path, QStringLiteral("no file name was given."));
     // A link to a file keeps working: the file it points to is replaced and the link stays. A link to nothing is
     // replaced itself.
-    QString target = path;
+    SaveTarget target{path, path, {}};
     const QFileInfo named(path);
     if (named.isSymbolicLink() && named.exists())
-        target = named.canonicalFilePath();
-    const QFileInfo info(target);
+        target.file = named.canonicalFilePath();
+    const QFileInfo info(target.file);
     if (info.isDir())
         failSave(path, QStringLiteral("a folder of that name is in the way."));
     if (info.exists() && !info.isFile()) {
@@ -89,7 +90,6 @@ void detail::savePicture(const QImage& picture, const QString& path, BitmapDepth
 
     // A read-only file is protected against change, so it is not replaced; the user can lift the protection. Only
     // someone allowed to write it anyway (the administrator) replaces it, and it stays read-only.
-    std::optional<unsigned> permissions;
     if (info.exists()) {
         const QFileDevice::Permissions bits = info.permissions();
         if (!info.isWritable()) {
@@ -97,11 +97,15 @@ void detail::savePicture(const QImage& picture, const QString& path, BitmapDepth
                 failSave(path, QStringLiteral("the file is read-only."));
             failSave(path, QStringLiteral("you do not have permission to change the file."));
         }
-        permissions = posixPermissions(bits);
+        target.permissions = posixPermissions(bits);
     }
+    return target;
+}
+
+QByteArray encodeForSaving(const QString& path, const QImage& picture, BitmapDepth depth,
+                           const QImage& spriteTemplate) {
     if (picture.isNull())
         failSave(path, QStringLiteral("there is no picture to save."));
-
     QByteArray bytes;
     try {
         bytes = encodeBitmap(picture, depth, spriteTemplate);
@@ -110,26 +114,58 @@ void detail::savePicture(const QImage& picture, const QString& path, BitmapDepth
     }
     if (bytes.isEmpty())
         failSave(path, QStringLiteral("there is not enough memory to prepare the bitmap."));
+    return bytes;
+}
 
-    const std::optional<detail::ReplaceFailure> failure = detail::replaceFile(target, bytes, permissions, fault);
-    if (!failure)
-        return;
-    const QString why = failure->systemText;
-    if (isDiskFull(failure->code))
+namespace {
+
+/// The sentence for a failed step of writing `target`.
+[[noreturn]] void failWrite(const SaveTarget& target, const ReplaceFailure& failure) {
+    const QString& path = target.path;
+    const QFileInfo folder(QFileInfo(target.file).absolutePath());
+    const QString folderName = QStringLiteral("“%1”").arg(QDir::toNativeSeparators(folder.filePath()));
+    const QString why = failure.systemText;
+    if (isDiskFull(failure.code))
         failSave(path, QStringLiteral("the disk is full."));
-    switch (failure->step) {
-    case detail::ReplaceStep::Create:
-        if (!folder.isWritable() || isPermissionDenied(failure->code))
+    switch (failure.step) {
+    case ReplaceStep::Create:
+        if (!folder.isWritable() || isPermissionDenied(failure.code))
             failSave(path, QStringLiteral("you do not have permission to write in the folder %1.").arg(folderName));
         failSave(path, QStringLiteral("the file cannot be written (%1).").arg(why));
-    case detail::ReplaceStep::Write:
-    case detail::ReplaceStep::Flush:
-    case detail::ReplaceStep::Close:
+    case ReplaceStep::Write:
+    case ReplaceStep::Flush:
+    case ReplaceStep::Close:
         failSave(path, QStringLiteral("the file cannot be written (%1).").arg(why));
-    case detail::ReplaceStep::Replace:
+    case ReplaceStep::Replace:
         failSave(path, QStringLiteral("the old file cannot be replaced (%1).").arg(why));
     }
     failSave(path, QStringLiteral("the file cannot be written (%1).").arg(why));
 }
+
+} // namespace
+
+PendingFile writeForSaving(const SaveTarget& target, const QByteArray& bytes, std::optional<ReplaceFault> fault) {
+    PendingFile pending;
+    if (const std::optional<ReplaceFailure> failure =
+            writeBeside(target.file, bytes, target.permissions, fault, pending))
+        failWrite(target, *failure);
+    return pending;
+}
+
+void commitSaving(const SaveTarget& target, PendingFile& pending, std::optional<ReplaceFault> fault) {
+    if (const std::optional<ReplaceFailure> failure = pending.commit(fault))
+        failWrite(target, *failure);
+}
+
+void savePicture(const QImage& picture, const QString& path, BitmapDepth depth, const QImage& spriteTemplate,
+                 std::optional<ReplaceFault> fault) {
+    const SaveTarget target = checkSaveTarget(path);
+    const QByteArray bytes = encodeForSaving(path, picture, depth, spriteTemplate);
+    PendingFile pending = writeForSaving(target, bytes, fault);
+    commitSaving(target, pending, fault);
+    syncFolder(QFileInfo(target.file).absolutePath());
+}
+
+} // namespace detail
 
 } // namespace tellura

@@ -607,7 +607,7 @@ QImage ScreenEditor::previewImage() const {
     const Option* selected = selectedOption();
     std::vector<TileSprite> tiles;
     for (const Tile& each : m_tiles) {
-        TileSprite tile{each.config->side, each.surface->Image(), each.surface->basePicture(), {}, {}};
+        TileSprite tile(each.config->side, each.surface->Image(), each.surface->basePicture());
         // The smaller zooms as they will be written, where the export folder has them for the selected channel.
         const SaveTarget* row = selected ? m_config.saveTarget(selected->row->channel, each.config->side) : nullptr;
         for (int zoom = 1; m_exportFolder && row && zoom < kZoomCount; ++zoom) {

@@ -358,6 +358,8 @@ private slots:
     void savedFileKeepsItsPermissions();
     void eightBitKeepsTheTemplateExactly_data();
     void eightBitKeepsTheTemplateExactly();
+    void spriteFramesShareTheLargeFramesTable_data();
+    void spriteFramesShareTheLargeFramesTable();
 };
 
 void TestPictureFiles::opensByContent_data() {
@@ -1565,6 +1567,73 @@ void TestPictureFiles::eightBitKeepsTheTemplateExactly() {
     // The photo still gets a good share of the table.
     QVERIFY2(psnrBesideYellow(canvas, back) >= 33.0, qPrintable(QString::number(psnrBesideYellow(canvas, back))));
     QCOMPARE(encodeBitmap(canvas, BitmapDepth::Indexed8, spriteTemplate), bmp);
+}
+
+namespace {
+
+/// Every second pixel of `picture` across and down: its frame a zoom smaller.
+QImage halved(const QImage& picture) {
+    QImage half(picture.width() / 2, picture.height() / 2, QImage::Format_RGB32);
+    for (int y = 0; y < half.height(); ++y)
+        for (int x = 0; x < half.width(); ++x)
+            half.setPixel(x, y, picture.pixel(2 * x, 2 * y));
+    return half;
+}
+
+/// The colour table of an 8-bit bitmap file.
+QList<QRgb> tableOf(const QByteArray& bmp) {
+    return QImage::fromData(bmp, "BMP").colorTable();
+}
+
+} // namespace
+
+void TestPictureFiles::spriteFramesShareTheLargeFramesTable_data() {
+    QTest::addColumn<bool>("ownColourInTheSmallFrame");
+    QTest::addColumn<bool>("shared");
+    QTest::newRow("the small frame's template colours are the large one's") << false << true;
+    QTest::newRow("a colour of its own: the small frame gets its own table") << true << false;
+}
+
+/// The zooms of one sprite are written with the large frame's colour table, chosen once, as long as every pixel the
+/// paste left alone keeps its exact colour; the large frame's file is what encodeBitmap writes.
+void TestPictureFiles::spriteFramesShareTheLargeFramesTable() {
+    QFETCH(bool, ownColourInTheSmallFrame);
+    QFETCH(bool, shared);
+    const QImage largeTemplate = closeShadesTemplate(60); // few enough that every one of them keeps its place
+    const QImage large = withPhotoOnScreen(largeTemplate);
+    QImage smallTemplate = halved(largeTemplate);
+    if (ownColourInTheSmallFrame) {
+        for (int x = 0; x < 20; ++x)
+            smallTemplate.setPixel(x, 0, qRgb(1, 2, 3));
+    }
+    // The paste on the small frame: the large one's screen, halved, over its own template.
+    QImage small = halved(large);
+    const QImage halvedTemplate = halved(largeTemplate);
+    for (int y = 0; y < small.height(); ++y)
+        for (int x = 0; x < small.width(); ++x)
+            if (halvedTemplate.pixel(x, y) == small.pixel(x, y))
+                small.setPixel(x, y, smallTemplate.pixel(x, y));
+
+    const std::vector<BitmapFrame> frames{{large, largeTemplate}, {small, smallTemplate}};
+    const std::vector<QByteArray> files = encodeSpriteFrames(frames);
+    QCOMPARE(files.size(), std::size_t(2));
+    QCOMPARE(files[0], encodeBitmap(large, BitmapDepth::Indexed8, largeTemplate));
+    QCOMPARE(tableOf(files[1]) == tableOf(files[0]), shared);
+    if (!shared)
+        QCOMPARE(files[1], encodeBitmap(small, BitmapDepth::Indexed8, smallTemplate));
+
+    // Every pixel of the small frame that the paste left alone keeps its colour; the rest are near it, never yellow.
+    const QImage back = QImage::fromData(files[1], "BMP").convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < small.height(); ++y) {
+        for (int x = 0; x < small.width(); ++x) {
+            const QRgb want = small.pixel(x, y);
+            if (want == smallTemplate.pixel(x, y))
+                QCOMPARE(back.pixel(x, y), want);
+            else
+                QVERIFY(!isYellow(back.pixel(x, y)));
+        }
+    }
+    QVERIFY2(psnrBesideYellow(small, back) >= 30.0, qPrintable(QString::number(psnrBesideYellow(small, back))));
 }
 
 QTEST_GUILESS_MAIN(TestPictureFiles)
