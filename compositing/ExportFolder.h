@@ -64,10 +64,10 @@ struct ExportedFile {
     int zoom = 0;
     /// The object whose description lists the file (ExportDescription::objectName); empty when the file was found by
     /// its name alone, in an export without a description.
-    QString object;
+    QString object = QString();
     /// The description that lists the file, and the name it gives it; both empty when found by its name alone.
-    QString description;
-    QString describedName;
+    QString description = QString();
+    QString describedName = QString();
 
     bool isMissing() const { return path.isEmpty(); }
 };

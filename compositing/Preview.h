@@ -22,8 +22,8 @@ struct TileSprite {
     /// The medium and small frames as they will be written, each drawn on the frame the object tool exported (and
     /// that frame); where one is null, the preview shows the large sprite reduced, as the object tool makes the
     /// smaller zooms on import when only the large one is exported.
-    std::array<QImage, 2> smallerDrawn;
-    std::array<QImage, 2> smallerBase;
+    std::array<QImage, 2> smallerDrawn = {};
+    std::array<QImage, 2> smallerBase = {};
 };
 
 /// The sprite as the game shows it (Format_ARGB32): transparent wherever the template or the drawn sprite is the
