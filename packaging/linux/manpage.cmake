@@ -89,7 +89,7 @@ roff(title_version "Tellura! ${number}")
 # DIR/tellura-originals/ or an option broken at the line's end would read as something else.
 set(page ".TH TELLURA\\-COMPOSE 1 \"${DATE}\" \"${title_version}\" \"User Commands\"
 .SH NAME
-tellura\\-compose \\- put your own pictures on the televisions of The Sims, without a window
+tellura\\-compose \\- put your own pictures on the televisions and other objects of The Sims, without a window
 .SH SYNOPSIS
 ${synopsis}.nh
 .SH DESCRIPTION

@@ -2,6 +2,9 @@
 #include "Catalogue.h"
 #include "ComposeSprite.h"
 #include "EditorLayouts.h"
+#include "Face.h"
+#include "FaceSampler.h"
+#include "Framing.h"
 #include "Messages.h"
 #include "PictureFiles.h"
 #include "Preview.h"
@@ -9,6 +12,7 @@
 #include "ScriptedFileDialogs.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImageReader>
 #include <QProcess>
@@ -16,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "../TestExports.h"
 #include "../TestPlatform.h"
 
 #include <functional>
@@ -29,6 +34,7 @@ using namespace tellura;
 
 Q_DECLARE_METATYPE(tellura::Channel)
 Q_DECLARE_METATYPE(tellura::TileSide)
+Q_DECLARE_METATYPE(tellura::FramingChoice)
 
 namespace {
 
@@ -168,6 +174,125 @@ const SaveTarget& rowOf(const char* window, Channel channel, TileSide side) {
     return *row;
 }
 
+// Every file and folder under `root`, by its path relative to `root` (a folder's ending in '/'), with its bytes.
+QMap<QString, QByteArray> tree(const QString& root) {
+    QMap<QString, QByteArray> all;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = QDir(root).relativeFilePath(path);
+        if (it.fileInfo().isDir())
+            all.insert(relative + '/', QByteArray());
+        else
+            all.insert(relative, readAll(path));
+    }
+    return all;
+}
+
+// The Superstar Cheap television's news row, which the export tests write into.
+const EditorConfig& cheapConfig() {
+    return *findEditorConfig(ExpansionMode::Superstar, TelevisionModel::Cheap);
+}
+const SaveTarget& cheapNews() {
+    return *cheapConfig().saveTarget(Channel::News, TileSide::Only);
+}
+const QStringList kCheapNews{"--edition", "superstar", "--television", "cheap", "--channel", "news"};
+
+// A frame whose 'p' file is described as `folder\<name>` and lies on disk as `<folder in lower case>/<NAME>`, as the
+// object tool on Windows may leave it.
+testing::ExportFrame describedFrame(int zoom, int rotation, const QString& folder, const QString& name,
+                                    const QImage& bitmap = QImage()) {
+    testing::ExportFrame frame = testing::exportFrame(zoom, rotation, folder + '\\' + name, bitmap);
+    frame.channels.front().diskName = folder.toLower() + '/' + name.toUpper();
+    return frame;
+}
+
+// An All Zooms export of the Superstar Cheap television, as the object tool writes it: the description "MyTV.xml" at
+// the top, the news sprite's front (rot 0) and back (rot 1) views in three zooms in a folder of their own, and the
+// sports sprite's large front frame.
+std::vector<testing::ExportSprite> televisionExport() {
+    testing::ExportSprite news{"News", {}};
+    for (int rotation : {0, 1}) {
+        for (int zoom = 0; zoom < kZoomCount; ++zoom) {
+            news.frames.push_back(describedFrame(
+                zoom, rotation, "News",
+                QStringLiteral("News_%1_%2_p.bmp").arg(zoomWord(zoom), rotation == 0 ? "front" : "back")));
+        }
+    }
+    testing::ExportSprite sports{"Sports", {describedFrame(0, 0, "Sports", "Sports_large_front_p.bmp")}, 129};
+    return {news, sports};
+}
+
+// The files of the news sprite's front view, as they lie on disk under the export folder.
+const QStringList kNewsFront{"news/NEWS_LARGE_FRONT_P.BMP", "news/NEWS_MEDIUM_FRONT_P.BMP",
+                             "news/NEWS_SMALL_FRONT_P.BMP"};
+
+// A sprite of some other object, of a size no television has: a brown board, flecked with white, on yellow.
+QImage boardSprite(QSize size) {
+    QImage sprite(size, QImage::Format_Indexed8);
+    sprite.setColorTable({qRgb(255, 255, 0), qRgb(120, 70, 20), qRgb(240, 240, 230)});
+    sprite.fill(0);
+    for (int y = size.height() / 8; y < size.height() * 7 / 8; ++y) {
+        for (int x = size.width() / 10; x < size.width() * 9 / 10; ++x)
+            sprite.setPixel(x, y, (x + y) % 7 == 0 ? 2 : 1);
+    }
+    return sprite;
+}
+
+// The large frame of the board, and a face on it rising as a wall does, one row for every two columns.
+const QSize kBoardSize(100, 80);
+const QString kBoardFace = "10,45,70,15,10,75";
+
+// An export of an easel whose "canvas" sprite has views 2 and 0 (in that order) in three zooms, each half the one
+// before, in a folder of its own, and a "legs" sprite.
+std::vector<testing::ExportSprite> easelExport() {
+    testing::ExportSprite canvas{"canvas", {}};
+    for (int rotation : {2, 0}) {
+        for (int zoom = 0; zoom < kZoomCount; ++zoom) {
+            canvas.frames.push_back(describedFrame(
+                zoom, rotation, "Canvas", QStringLiteral("canvas_%1_rot%2_p.bmp").arg(zoomWord(zoom)).arg(rotation),
+                boardSprite(kBoardSize / (1 << zoom))));
+        }
+    }
+    testing::ExportSprite legs{
+        "legs", {describedFrame(0, 0, "Legs", "legs_large_p.bmp", boardSprite(kBoardSize))}, 129};
+    return {canvas, legs};
+}
+
+// The files of the canvas's view `rotation` as they lie on disk, large first.
+QStringList canvasFiles(int rotation) {
+    QStringList files;
+    for (int zoom = 0; zoom < kZoomCount; ++zoom)
+        files << QStringLiteral("canvas/CANVAS_%1_ROT%2_P.BMP").arg(zoomWord(zoom).toUpper()).arg(rotation);
+    return files;
+}
+
+// `sprite` at `zoom` with `picture` on `face` (in large-zoom pixels) framed as `framing`.
+QImage paintedFace(const QImage& sprite, int zoom, const QString& face, const QString& picture,
+                   const FramingChoice& framing) {
+    QImage painted = sprite.convertToFormat(QImage::Format_RGB32);
+    const FaceParse parsed = parseFace(face, sprite.size() * zoomFactor(zoom));
+    if (!parsed.face)
+        qFatal("%s", qPrintable(parsed.error));
+    paintOnFace(painted, zoom, *parsed.face, PreparedPicture(LoadPicture(picture)), framing);
+    return painted;
+}
+
+// What a pixel shows, by name, for the framing tests' pictures of pure colours.
+QString colourName(QRgb pixel) {
+    const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
+    if (r > 150 && g < 80 && b < 80)
+        return "red";
+    if (b > 150 && r < 80 && g < 80)
+        return "blue";
+    if (g > 150 && r < 80 && b < 80)
+        return "green";
+    if (r < 40 && g < 40 && b < 40)
+        return "black";
+    return QStringLiteral("#%1").arg(pixel & 0xffffff, 6, 16, QLatin1Char('0'));
+}
+
 } // namespace
 
 class TestCompose : public QObject {
@@ -190,6 +315,19 @@ private slots:
     void unwritableOutput();
     void exportDir_data();
     void exportDir();
+    void exportDirEveryZoom_data();
+    void exportDirEveryZoom();
+    void exportDirRefused_data();
+    void exportDirRefused();
+    void framingOnTheScreen_data();
+    void framingOnTheScreen();
+    void faceOnTemplate_data();
+    void faceOnTemplate();
+    void faceReplacingItsTemplate();
+    void faceInExportFolder_data();
+    void faceInExportFolder();
+    void faceInExportFolderRefused_data();
+    void faceInExportFolderRefused();
     void previewOnly();
     void namesAsTheFileSystemHasThem_data();
     void namesAsTheFileSystemHasThem();
@@ -407,6 +545,51 @@ void TestCompose::usageErrors_data() {
                                                                          << "exported.bmp")
                                                   << "--export-dir cannot be combined";
     QTest::newRow("--list with a television") << QStringList{"--list", "--television", "cheap"} << "--list takes no";
+
+    // Framing, with the television and with a face.
+    const QStringList cheapPicture = QStringList(cheap) << "photo.png";
+    QTest::newRow("--framing of no such name") << (cheapPicture + QStringList{"--framing", "stretch"}) << "“stretch”";
+    QTest::newRow("--focus with squeeze") << (cheapPicture + QStringList{"--focus", "0.2,0.5"}) << "--framing fill";
+    QTest::newRow("--zoom with fit") << (cheapPicture + QStringList{"--framing", "fit", "--zoom", "2"})
+                                     << "fit shows the whole picture";
+    const QStringList fill = cheapPicture + QStringList{"--framing", "fill"};
+    QTest::newRow("--focus of one number") << (fill + QStringList{"--focus", "0.5"}) << "two numbers FX,FY";
+    QTest::newRow("--focus of a word") << (fill + QStringList{"--focus", "left,0.5"}) << "“left,0.5”";
+    QTest::newRow("--focus off the picture") << (fill + QStringList{"--focus", "1.5,0.5"}) << "from 0 to 1";
+    QTest::newRow("--focus not a number") << (fill + QStringList{"--focus", "nan,0.5"}) << "nan";
+    QTest::newRow("--focus with a decimal comma") << (fill + QStringList{"--focus", "0,3,0,5"}) << "“0,3,0,5”";
+    QTest::newRow("--zoom below 1") << (fill + QStringList{"--zoom", "0.5"}) << "at least 1";
+    QTest::newRow("--zoom infinite") << (fill + QStringList{"--zoom", "inf"}) << "inf";
+    QTest::newRow("--zoom beyond 64") << (fill + QStringList{"--zoom", "100"}) << "at most 64";
+    QTest::newRow("--framing without a picture") << (QStringList(cheap) << "--framing"
+                                                                        << "fit")
+                                                 << "frame a picture";
+
+    // Faces on a template.
+    const QStringList onTemplate{"--template", m_fixtures.filePath("exported.bmp"), "--face"};
+    const QString face = "10,100,120,40,10,300";
+    QTest::newRow("a face of five numbers") << (onTemplate + QStringList{"1,2,3,4,5", "photo.png"}) << "six numbers";
+    QTest::newRow("a face holding a word") << (onTemplate + QStringList{"1,2,3,four,5,6", "photo.png"}) << "“four”";
+    QTest::newRow("a face not finite") << (onTemplate + QStringList{"1,2,3,4,inf,6", "photo.png"}) << "“inf”";
+    QTest::newRow("a face holding NaN") << (onTemplate + QStringList{"1,2,nan,4,5,6", "photo.png"}) << "“nan”";
+    QTest::newRow("a face without area") << (onTemplate + QStringList{"0,0,10,10,20,20", "photo.png"}) << "no area";
+    QTest::newRow("a face wholly outside the template")
+        << (onTemplate + QStringList{"200,0,300,0,200,100", "photo.png"}) << "outside the 136 × 384 sprite";
+    QTest::newRow("a face that holds no pixel's centre")
+        << (onTemplate + QStringList{"10.6,10.6,10.9,10.6,10.6,10.9", "photo.png"}) << "no pixel";
+    QTest::newRow("a face with a framing that cannot be used")
+        << (onTemplate + QStringList{face, "--framing", "fill", "--zoom", "0", "photo.png"}) << "at least 1";
+    QTest::newRow("--face with --television")
+        << (QStringList(cheap) << "--face" << face << "photo.png") << "leave out --television";
+    QTest::newRow("--face without a sprite") << QStringList{"--face", face, "photo.png"} << "--template SPRITE.bmp";
+    QTest::newRow("--face without a picture") << (onTemplate + QStringList{face}) << "needs a picture";
+    QTest::newRow("--face with --preview")
+        << (onTemplate + QStringList{face, "--preview", "p.png", "photo.png"}) << "--preview shows a television";
+    QTest::newRow("--sprite with --template") << (onTemplate + QStringList{face, "--sprite", "news", "photo.png"})
+                                              << "--sprite chooses a sprite of an export folder";
+    QTest::newRow("--rotation without --face") << (QStringList(cheap) << "--rotation"
+                                                                      << "1")
+                                               << "--rotation goes with --face";
 }
 
 void TestCompose::usageErrors() {
@@ -593,6 +776,438 @@ void TestCompose::exportDir() {
              composeSprite(config, row, QString(), &topOriginal).convertToFormat(QImage::Format_RGB32));
 }
 
+// An export with the object tool's description, "All Zooms": the news sprite's front view is written in every zoom
+// (the large frame through the screen box, the smaller ones straight from the picture), nothing else in the tree
+// changes, each original is kept, and the preview shows the smaller frames as written. For some rows the editor saves
+// into a copy of the same export, and the two trees end up byte for byte the same.
+void TestCompose::exportDirEveryZoom_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<FramingChoice>("framing");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("editorToo");
+
+    QTest::newRow("squeeze, as the editor saves it") << QStringList() << FramingChoice() << 8 << true;
+    QTest::newRow("fill, as the editor saves it")
+        << QStringList{"--framing", "fill"} << FramingChoice{Framing::Fill} << 8 << true;
+    QTest::newRow("fill at a focus, zoomed in")
+        << QStringList{"--framing", "FILL", "--focus", "0.2,0.7", "--zoom", "2.5"}
+        << FramingChoice{Framing::Fill, QPointF(0.2, 0.7), 2.5} << 8 << false;
+    QTest::newRow("fit, 24-bit") << QStringList{"--framing", "fit", "--depth", "24"} << FramingChoice{Framing::Fit}
+                                 << 24 << false;
+}
+
+void TestCompose::exportDirEveryZoom() {
+    QFETCH(QStringList, options);
+    QFETCH(FramingChoice, framing);
+    QFETCH(int, depth);
+    QFETCH(bool, editorToo);
+    const QString root = m_out->filePath("export");
+    QVERIFY(!testing::writeExport(root, "MyTV", televisionExport()).isEmpty());
+    // A copy of the large sprite that no description names.
+    QVERIFY(QDir().mkpath(root + "/elsewhere"));
+    QVERIFY(QFile::copy(root + '/' + kNewsFront[0], root + "/elsewhere/News_large_front_p.bmp"));
+    const QMap<QString, QByteArray> before = tree(root);
+    const QString preview = m_out->filePath("preview.png");
+
+    const Run run =
+        compose(QStringList{"--export-dir", root} + kCheapNews + options + QStringList{"--preview", preview, m_picture},
+                m_fixtures.path());
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    QString printed;
+    for (const QString& file : kNewsFront)
+        printed += QDir::toNativeSeparators(root + '/' + file) + '\n';
+    QCOMPARE(run.out, printed + QDir::toNativeSeparators(preview) + '\n');
+
+    // The three files of the front view hold the picture, each on its own pixels; their originals are kept; nothing
+    // else changed.
+    const SpriteComposer composer(cheapConfig(), m_picture, framing);
+    const BitmapDepth bitmapDepth = depth == 24 ? BitmapDepth::Rgb24 : BitmapDepth::Indexed8;
+    QMap<QString, QByteArray> expected = before;
+    std::array<QImage, kZoomCount> exported;
+    std::array<QImage, kZoomCount> written;
+    for (int zoom = 0; zoom < kZoomCount; ++zoom) {
+        const QString file = kNewsFront[zoom];
+        exported[std::size_t(zoom)] = LoadPicture(root + "/tellura-originals/" + file);
+        QCOMPARE(exported[std::size_t(zoom)].size(), spriteSizeAt(zoom));
+        written[std::size_t(zoom)] = composer.compose(cheapNews(), &exported[std::size_t(zoom)], zoom);
+        expected.insert("tellura-originals/" + file.section('/', 0, 0) + '/', QByteArray());
+        expected.insert("tellura-originals/" + file, before.value(file));
+    }
+    // In 8 bits the zooms of the sprite share the large frame's colour table.
+    std::vector<BitmapFrame> frames;
+    for (int zoom = 0; zoom < kZoomCount; ++zoom)
+        frames.push_back({written[std::size_t(zoom)], exported[std::size_t(zoom)]});
+    const std::vector<QByteArray> bitmaps = encodeSpriteFrames(frames);
+    for (int zoom = 0; zoom < kZoomCount; ++zoom) {
+        const QImage& sprite = written[std::size_t(zoom)];
+        expected.insert(kNewsFront[zoom], bitmapDepth == BitmapDepth::Rgb24
+                                              ? encodeBitmap(sprite, bitmapDepth, exported[std::size_t(zoom)])
+                                              : bitmaps[std::size_t(zoom)]);
+    }
+    expected.insert("tellura-originals/", QByteArray());
+    const QMap<QString, QByteArray> after = tree(root);
+    QCOMPARE(after.keys(), expected.keys());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+    // The smaller frames really are painted, not left as exported.
+    for (int zoom = 1; zoom < kZoomCount; ++zoom)
+        QVERIFY(written[std::size_t(zoom)] != exported[std::size_t(zoom)].convertToFormat(QImage::Format_RGB32));
+
+    // The preview shows the medium and small frames as written, not the large one reduced.
+    TileSprite tile(TileSide::Only, written[0], exported[0]);
+    tile.smallerDrawn = {written[1], written[2]};
+    tile.smallerBase = {exported[1], exported[2]};
+    const QImage shown = QImage(preview).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown, previewPicture(cheapConfig(), std::span(&tile, 1)));
+    const TileSprite largeOnly(TileSide::Only, written[0], exported[0]);
+    QVERIFY(shown != previewPicture(cheapConfig(), std::span(&largeOnly, 1)));
+
+    if (!editorToo)
+        return;
+    const QString copy = m_out->filePath("editor");
+    QVERIFY(!testing::writeExport(copy, "MyTV", televisionExport()).isEmpty());
+    QVERIFY(QDir().mkpath(copy + "/elsewhere"));
+    QVERIFY(QFile::copy(copy + '/' + kNewsFront[0], copy + "/elsewhere/News_large_front_p.bmp"));
+    QStringList messages;
+    setUserMessenger([&messages](QWidget*, const QString& message) { messages << message; });
+    ScriptedFileDialogs dialogs;
+    ScreenEditor editor(cheapConfig(), dialogs.provider());
+    editor.Load();
+    QVERIFY(editor.attachExportFolder(copy));
+    QVERIFY(editor.openPicture(m_picture));
+    editor.setFramingMode(framing.mode);
+    QCOMPARE(editor.framing(), framing);
+    editor.pasteScreen();
+    auto* option = editor.findChild<QRadioButton*>(optionObjectName(cheapNews()));
+    QVERIFY(option);
+    option->setChecked(true);
+    editor.saveTv();
+    setUserMessenger({});
+    QCOMPARE(messages, QStringList());
+    QVERIFY(dialogs.calls().isEmpty());
+    QCOMPARE(tree(copy), after);
+}
+
+// A description that cannot be used, or that names a file the folder lacks, stops the composer before it writes
+// anything anywhere, with the television and with a face alike; the message names the description.
+void TestCompose::exportDirRefused_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("face");
+    QTest::addColumn<QString>("named");
+
+    for (bool face : {false, true}) {
+        const char* form = face ? "face: " : "television: ";
+        QTest::addRow("%sa file name leading outside the folder", form) << "outside" << face << "MyTV.xml";
+        QTest::addRow("%sa description cut short", form) << "cut" << face << "MyTV.xml";
+        QTest::addRow("%sa described file missing", form) << "missing" << face << "News_small_front_p.bmp";
+    }
+}
+
+void TestCompose::exportDirRefused() {
+    QFETCH(QString, fault);
+    QFETCH(bool, face);
+    QFETCH(QString, named);
+    const QString root = m_out->filePath("export");
+    std::vector<testing::ExportSprite> sprites = televisionExport();
+    testing::ExportChannel& large = sprites.front().frames[0].channels.front();
+    testing::ExportChannel& small = sprites.front().frames[2].channels.front();
+    if (fault == "outside") {
+        // A real sprite of that name lies there, beside the export folder.
+        large.fileName = "..\\outside\\News_large_front_p.bmp";
+        large.diskName = "../outside/News_large_front_p.bmp";
+    } else if (fault == "missing") {
+        small.bitmap = QImage();
+    }
+    const QString xml = testing::writeExport(root, "MyTV", sprites);
+    QVERIFY(!xml.isEmpty());
+    if (fault == "cut") {
+        const QByteArray whole = readAll(xml);
+        QVERIFY(writeAll(xml, whole.left(whole.size() / 2)));
+    }
+    const QMap<QString, QByteArray> before = tree(m_out->path());
+
+    const QStringList arguments = face ? QStringList{"--sprite", "news", "--face", "30,150,100,120,30,300"}
+                                       : kCheapNews + QStringList{"--preview", m_out->filePath("preview.png")};
+    const Run run = compose(QStringList{"--export-dir", root} + arguments + QStringList{m_picture}, m_fixtures.path());
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QString());
+    QVERIFY2(run.err.startsWith("tellura-compose: ") && run.err.count('\n') == 1, qPrintable(run.err));
+    QVERIFY2(run.err.contains(named), qPrintable(run.err));
+    QVERIFY2(run.err.contains("Nothing was written"), qPrintable(run.err));
+    QCOMPARE(tree(m_out->path()), before);
+}
+
+// Framing on a television's screen: each framing shows the part of the picture it promises, and the sprite is the
+// one the library composes with that framing.
+void TestCompose::framingOnTheScreen_data() {
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<FramingChoice>("framing");
+    // What the screen shows across its middle, at a tenth, three tenths, ... of its width ("" where it may be either).
+    QTest::addColumn<QStringList>("shown");
+
+    // "halves": red on the left, blue on the right, each half of the screen's shape. "spot": green with a blue spot
+    // in the middle, half as wide and high as the screen's shape. "tall": green, four times taller than the screen's
+    // shape.
+    QTest::newRow("squeeze shows the whole picture")
+        << "halves" << QStringList() << FramingChoice() << QStringList{"red", "red", "", "blue", "blue"};
+    QTest::newRow("fill at the left edge shows only red")
+        << "halves" << QStringList{"--framing", "fill", "--focus", "0,0.5"}
+        << FramingChoice{Framing::Fill, QPointF(0, 0.5)} << QStringList{"red", "red", "red", "red", "red"};
+    QTest::newRow("fill at the right edge shows only blue")
+        << "halves" << QStringList{"--framing", "fill", "--focus", "1,0.5"}
+        << FramingChoice{Framing::Fill, QPointF(1, 0.5)} << QStringList{"blue", "blue", "blue", "blue", "blue"};
+    QTest::newRow("fill in the middle shows the spot and around it")
+        << "spot" << QStringList{"--framing", "fill"} << FramingChoice{Framing::Fill}
+        << QStringList{"green", "", "blue", "", "green"};
+    QTest::newRow("fill zoomed in 4 times shows only the spot")
+        << "spot" << QStringList{"--framing", "fill", "--zoom", "4"} << FramingChoice{Framing::Fill, {0.5, 0.5}, 4}
+        << QStringList{"blue", "blue", "blue", "blue", "blue"};
+    QTest::newRow("fit puts black bands beside a tall picture")
+        << "tall" << QStringList{"--framing", "fit"} << FramingChoice{Framing::Fit}
+        << QStringList{"black", "black", "green", "black", "black"};
+}
+
+void TestCompose::framingOnTheScreen() {
+    QFETCH(QString, picture);
+    QFETCH(QStringList, options);
+    QFETCH(FramingChoice, framing);
+    QFETCH(QStringList, shown);
+    const EditorConfig& config = cheapConfig();
+    const SaveTarget& row = cheapNews();
+    // Pictures twice the screen's size, so that each is squeezed as a photo is.
+    const QSize screen = config.screenSize * 2;
+    QImage image(picture == "tall" ? QSize(screen.width(), screen.height() * 4)
+                                   : QSize(screen.width() * 2, screen.height()),
+                 QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            QRgb colour = qRgb(0, 200, 0);
+            if (picture == "halves")
+                colour = x < image.width() / 2 ? qRgb(220, 0, 0) : qRgb(0, 0, 220);
+            else if (picture == "spot" && std::abs(x - image.width() / 2) < screen.width() / 4 &&
+                     std::abs(y - image.height() / 2) < screen.height() / 4)
+                colour = qRgb(0, 0, 220);
+            image.setPixel(x, y, colour);
+        }
+    }
+    const QString path = m_out->filePath(picture + ".png");
+    QVERIFY(image.save(path, "PNG"));
+
+    const QString outputDir = m_out->filePath("out");
+    QVERIFY(QDir().mkdir(outputDir));
+    const Run run =
+        compose(kCheapNews + options + QStringList{"--depth", "24", "--output-dir", outputDir, path}, m_out->path());
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    const QString written = outputDir + '/' + toQString(row.defaultFileName);
+    const QImage expected = SpriteComposer(config, path, framing).compose(row);
+    QVERIFY(readAll(written) == encodeBitmap(expected, BitmapDepth::Rgb24));
+
+    const QImage sprite = LoadPicture(written);
+    const Face face = screenFace(*config.tile(TileSide::Only), config.screenSize);
+    QStringList seen;
+    for (int i = 0; i < shown.size(); ++i) {
+        const QPointF at = face.at((2 * i + 1) / 10.0, 0.5);
+        seen << (shown[i].isEmpty() ? QString() : colourName(sprite.pixel(int(at.x()), int(at.y()))));
+    }
+    QCOMPARE(seen, shown);
+}
+
+// A face of any sprite, given as a template: the picture painted once into that face, framed as asked, saved under
+// the template's name in the output folder; the template itself stays as it was.
+void TestCompose::faceOnTemplate_data() {
+    QTest::addColumn<QString>("templateName");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<FramingChoice>("framing");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("squeeze, 8-bit") << "Board.bmp" << QStringList() << FramingChoice() << 8 << "Board.bmp";
+    QTest::newRow("fill at a focus, zoomed in, 24-bit")
+        << "Board.bmp" << QStringList{"--framing", "fill", "--focus", "0.3,0.6", "--zoom", "1.5", "--depth", "24"}
+        << FramingChoice{Framing::Fill, QPointF(0.3, 0.6), 1.5} << 24 << "Board.bmp";
+    QTest::newRow("fit") << "Board.bmp" << QStringList{"--framing", "fit"} << FramingChoice{Framing::Fit} << 8
+                         << "Board.bmp";
+    QTest::newRow("a PNG template is saved as a bitmap")
+        << "board.png" << QStringList() << FramingChoice() << 8 << "board.bmp";
+}
+
+void TestCompose::faceOnTemplate() {
+    QFETCH(QString, templateName);
+    QFETCH(QStringList, options);
+    QFETCH(FramingChoice, framing);
+    QFETCH(int, depth);
+    QFETCH(QString, written);
+    QVERIFY(QDir(m_out->path()).mkpath("in/out"));
+    const QString spriteTemplate = m_out->filePath("in/" + templateName);
+    const QByteArray templateBytes =
+        templateName.endsWith(".png") ? QByteArray() : testing::rle8Bitmap(boardSprite(kBoardSize));
+    if (templateBytes.isEmpty())
+        QVERIFY(boardSprite(kBoardSize).save(spriteTemplate, "PNG"));
+    else
+        QVERIFY(writeAll(spriteTemplate, templateBytes));
+    const QByteArray templateBefore = readAll(spriteTemplate);
+
+    const QString outputDir = m_out->filePath("in/out");
+    const Run run = compose(QStringList{"--template", spriteTemplate, "--face", kBoardFace} + options +
+                                QStringList{"--output-dir", outputDir, m_picture},
+                            m_fixtures.path());
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QDir::toNativeSeparators(outputDir + '/' + written) + '\n');
+    QCOMPARE(entries(outputDir), QStringList{written});
+    QCOMPARE(readAll(spriteTemplate), templateBefore);
+
+    const QImage original = LoadPicture(spriteTemplate);
+    const QImage painted = paintedFace(original, 0, kBoardFace, m_picture, framing);
+    QVERIFY(painted.pixel(40, 45) != original.convertToFormat(QImage::Format_RGB32).pixel(40, 45));
+    QVERIFY(readAll(outputDir + '/' + written) ==
+            encodeBitmap(painted, depth == 24 ? BitmapDepth::Rgb24 : BitmapDepth::Indexed8, original));
+}
+
+// Saved over its own template (the current folder is the template's), the sprite keeps its original beside it, once,
+// and a second run paints on that original again: a picture with see-through parts shows no trace of the first run.
+void TestCompose::faceReplacingItsTemplate() {
+    const QString board = m_out->filePath("Board.bmp");
+    const QByteArray original = testing::rle8Bitmap(boardSprite(kBoardSize));
+    QVERIFY(writeAll(board, original));
+    QImage glass(30, 20, QImage::Format_ARGB32);
+    for (int y = 0; y < glass.height(); ++y)
+        for (int x = 0; x < glass.width(); ++x)
+            glass.setPixel(x, y, qRgba(x * 8, 40, 200, 60 + y * 6));
+    const QString picture = m_fixtures.filePath("glass.png");
+    QVERIFY(glass.save(picture, "PNG"));
+
+    const QImage expected = paintedFace(LoadPicture(board), 0, kBoardFace, picture, FramingChoice());
+    const QByteArray expectedBytes = encodeBitmap(expected, BitmapDepth::Indexed8, LoadPicture(board));
+    for (int runs = 1; runs <= 2; ++runs) {
+        const Run run = compose({"--template", "Board.bmp", "--face", kBoardFace, picture}, m_out->path());
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QDir::toNativeSeparators(board) + '\n');
+        QCOMPARE(entries(m_out->path()), (QStringList{"Board.bmp", "tellura-originals"}));
+        QCOMPARE(readAll(m_out->filePath("tellura-originals/Board.bmp")), original);
+        QVERIFY2(readAll(board) == expectedBytes, qPrintable(QStringLiteral("run %1").arg(runs)));
+    }
+}
+
+// A face of a sprite of an export folder, found through its description: every zoom of the view is painted, with
+// the face halved and quartered, each on its own pixels; the other view, the other sprites and the other object stay;
+// the originals are kept.
+void TestCompose::faceInExportFolder_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("twoObjects");
+    QTest::addColumn<int>("rotation");
+    QTest::addColumn<FramingChoice>("framing");
+    QTest::addColumn<int>("depth");
+
+    QTest::newRow("the first frame's view, the name in other letters")
+        << QStringList{"--sprite", "CANVAS"} << false << 2 << FramingChoice() << 8;
+    QTest::newRow("another view, fill at a focus, 24-bit")
+        << QStringList{"--sprite", "canvas",  "--rotation", "0",       "--framing",
+                       "fill",     "--focus", "0.1,0.9",    "--depth", "24"}
+        << false << 0 << FramingChoice{Framing::Fill, QPointF(0.1, 0.9)} << 24;
+    QTest::newRow("--object picks one of two objects")
+        << QStringList{"--sprite", "canvas", "--object", "EASEL", "--framing", "fit"} << true << 2
+        << FramingChoice{Framing::Fit} << 8;
+}
+
+void TestCompose::faceInExportFolder() {
+    QFETCH(QStringList, options);
+    QFETCH(bool, twoObjects);
+    QFETCH(int, rotation);
+    QFETCH(FramingChoice, framing);
+    QFETCH(int, depth);
+    const QString root = m_out->filePath("export");
+    QVERIFY(!testing::writeExport(root, "Easel", easelExport()).isEmpty());
+    if (twoObjects)
+        QVERIFY(!testing::writeExport(root + "/other", "Other", easelExport()).isEmpty());
+    const QMap<QString, QByteArray> before = tree(root);
+
+    const Run run = compose(QStringList{"--export-dir", root, "--face", kBoardFace} + options + QStringList{m_picture},
+                            m_fixtures.path());
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    QString printed;
+    for (const QString& file : canvasFiles(rotation))
+        printed += QDir::toNativeSeparators(root + '/' + file) + '\n';
+    QCOMPARE(run.out, printed);
+
+    QMap<QString, QByteArray> expected = before;
+    for (int zoom = 0; zoom < kZoomCount; ++zoom) {
+        const QString file = canvasFiles(rotation)[zoom];
+        const QImage exported = LoadPicture(root + "/tellura-originals/" + file);
+        const QImage painted = paintedFace(exported, zoom, kBoardFace, m_picture, framing);
+        QVERIFY(painted != exported.convertToFormat(QImage::Format_RGB32));
+        expected.insert(file,
+                        encodeBitmap(painted, depth == 24 ? BitmapDepth::Rgb24 : BitmapDepth::Indexed8, exported));
+        expected.insert("tellura-originals/" + file, before.value(file));
+    }
+    expected.insert("tellura-originals/", QByteArray());
+    expected.insert("tellura-originals/canvas/", QByteArray());
+    const QMap<QString, QByteArray> after = tree(root);
+    QCOMPARE(after.keys(), expected.keys());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+}
+
+// What cannot be painted is refused with the reason, naming what there is, and nothing is written.
+void TestCompose::faceInExportFolderRefused_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("layout"); // "easel", "two objects" or "no description"
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("said");
+
+    const QStringList canvas{"--sprite", "canvas"};
+    QTest::newRow("no such sprite") << QStringList{"--sprite", "screen"} << "easel" << 1
+                                    << QStringList{"“screen”", "“canvas” and “legs”"};
+    QTest::newRow("no such view") << (canvas + QStringList{"--rotation", "1"}) << "easel" << 1
+                                  << QStringList{"no view 1", "0 and 2"};
+    QTest::newRow("a sprite of two objects")
+        << canvas << "two objects" << 2
+        << QStringList{"Easel.xml", QDir::toNativeSeparators("other/Other.xml"), "--object"};
+    QTest::newRow("no such object") << (canvas + QStringList{"--object", "chair"}) << "two objects" << 1
+                                    << QStringList{"“chair”", "“Easel” and “Other”"};
+    QTest::newRow("no description") << canvas << "no description" << 1 << QStringList{"no export description"};
+    QTest::newRow("a face wholly outside the large frame")
+        << (canvas + QStringList{"--face", "200,10,300,10,200,60"}) << "easel" << 2
+        << QStringList{"outside the 100 × 80 sprite"};
+    QTest::newRow("a face of five numbers")
+        << (canvas + QStringList{"--face", "1,2,3,4,5"}) << "easel" << 2 << QStringList{"six numbers"};
+    QTest::newRow("--rotation beyond the views")
+        << (canvas + QStringList{"--rotation", "4"}) << "easel" << 2 << QStringList{"“4”"};
+    QTest::newRow("--rotation not a number")
+        << (canvas + QStringList{"--rotation", "front"}) << "easel" << 2 << QStringList{"“front”"};
+    QTest::newRow("--export-dir without --sprite") << QStringList() << "easel" << 2 << QStringList{"--sprite NAME"};
+}
+
+void TestCompose::faceInExportFolderRefused() {
+    QFETCH(QStringList, options);
+    QFETCH(QString, layout);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, said);
+    const QString root = m_out->filePath("export");
+    QVERIFY(!testing::writeExport(root, "Easel", easelExport()).isEmpty());
+    if (layout == "two objects")
+        QVERIFY(!testing::writeExport(root + "/other", "Other", easelExport()).isEmpty());
+    if (layout == "no description")
+        QVERIFY(QFile::remove(root + "/Easel.xml"));
+    const QMap<QString, QByteArray> before = tree(m_out->path());
+
+    // The last --face given would be refused as given twice: the row's own face comes instead of the good one.
+    const QStringList face = options.contains("--face") ? QStringList() : QStringList{"--face", kBoardFace};
+    const Run run =
+        compose(QStringList{"--export-dir", root} + face + options + QStringList{m_picture}, m_fixtures.path());
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.out, QString());
+    QVERIFY2(run.err.startsWith("tellura-compose: ") && run.err.count('\n') == 1, qPrintable(run.err));
+    for (const QString& words : said)
+        QVERIFY2(run.err.contains(words), qPrintable(run.err));
+    QCOMPARE(tree(m_out->path()), before);
+}
+
 void TestCompose::previewOnly() {
     const QString preview = m_out->filePath("preview.png");
     const Run run = compose({"--edition", "superstar", "--television", "wall-mount", "--tile", "right", "--channel",
@@ -697,8 +1312,10 @@ void TestCompose::help() {
     QFETCH(QString, option);
     const Run run = compose({option}, m_out->path());
     QCOMPARE(run.exitCode, 0);
-    for (const char* word : {"--edition", "--television", "--tile", "--channel", "--template", "--depth",
-                             "--output-dir", "--list", "--version", "PICTURE", "Exit status"})
+    for (const char* word :
+         {"--edition",    "--television", "--tile", "--channel", "--template", "--depth",    "--output-dir",
+          "--export-dir", "--preview",    "--face", "--sprite",  "--rotation", "--object",   "--framing",
+          "--focus",      "--zoom",       "--list", "--version", "PICTURE",    "Exit status"})
         QVERIFY2(run.out.contains(word), word);
     // The kinds of picture this build opens, WebP only where it reads it (the help may wrap the sentence).
     QVERIFY2(run.out.simplified().contains(QImageReader::supportedImageFormats().contains("webp")
