@@ -921,6 +921,9 @@ int televisionSprite(const Request& request) {
         }
         composer.emplace(*request.config, request.picture, request.framing);
         sprite = composer->compose(*request.row, spriteTemplate ? &*spriteTemplate : nullptr);
+        // The decoded picture is let go as soon as nothing else needs it, so that its memory serves the encoding.
+        if (request.preview.isEmpty())
+            composer.reset();
         // The 8-bit table keeps the template's own colours exactly; a 24-bit bitmap keeps every colour anyway.
         if (request.writeSprite && request.depth == BitmapDepth::Indexed8)
             paintedOn = rowTemplate(*request.config, *request.row, spriteTemplate ? &*spriteTemplate : nullptr);
