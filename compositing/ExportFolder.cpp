@@ -247,8 +247,11 @@ ExportFolder::ExportFolder(const QString& root, std::vector<QString> rowFileName
     }
     const std::vector<QStringList> found = findExportedFiles(m_root, unnamed);
     for (std::size_t i = 0; i < unnamedRows.size(); ++i) {
-        for (const QString& path : found[i])
-            m_files[unnamedRows[i]].push_back({path});
+        for (const QString& path : found[i]) {
+            ExportedFile file;
+            file.path = path;
+            m_files[unnamedRows[i]].push_back(std::move(file));
+        }
     }
 }
 
