@@ -1287,11 +1287,14 @@ void FaceEditor::showSlant() {
 
 void FaceEditor::updateControls() {
     const std::array<bool, 4> has = views();
+    // Not exclusive meanwhile, so that no view is shown chosen when there is none (a single sprite).
+    m_viewButtons->setExclusive(false);
     for (int rotation = 0; rotation < 4; ++rotation) {
         QAbstractButton* view = m_viewButtons->button(rotation);
         view->setEnabled(has[std::size_t(rotation)]);
         view->setChecked(rotation == m_view);
     }
+    m_viewButtons->setExclusive(true);
     const bool frame = std::ranges::any_of(m_frames, [](const Frame& f) { return f.zoom == 0 && !f.base.isNull(); });
     m_saveButton->setEnabled(frame && hasPicture());
     m_previewButton->setEnabled(frame);
