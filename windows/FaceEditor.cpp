@@ -184,13 +184,12 @@ public:
         setMouseTracking(true);
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAccessibleName(QStringLiteral("The sprite's large frame and the face"));
-        const QString help = QStringLiteral(
-            "The large frame of the sprite, and the face on which the picture is laid (its top edge orange).\n"
-            "Drag a corner of the face, or its middle to move it. The arrow keys move the handle last taken by a "
-            "pixel, "
-            "with Shift by ten;\nthe space bar takes the next handle.");
-        setToolTip(help);
-        setAccessibleDescription(help);
+        setToolTip(QStringLiteral("Drag a corner of the face, or its middle to move it (the picture's top edge is "
+                                  "orange).\nThe arrow keys move the handle taken last by a pixel, with Shift by ten; "
+                                  "the space bar takes the next handle."));
+        setAccessibleDescription(QStringLiteral("The large frame of the sprite and the face on which the picture "
+                                                "is laid. ") +
+                                 toolTip());
         fit();
     }
 
@@ -887,6 +886,7 @@ void FaceEditor::keepFace(bool tell) {
 
 void FaceEditor::loadView() {
     m_touched = false;
+    m_status->clear(); // what was saved is said of the view it was saved from
     m_shown = QImage();
     const auto large = std::ranges::find_if(m_frames, [](const Frame& f) { return f.zoom == 0 && !f.base.isNull(); });
     const QSize frameSize = large == m_frames.end() ? QSize() : large->base.size();
