@@ -3,7 +3,12 @@
 
 #include "Preview.h"
 
+#include "NativeNames.h"
+#include "PictureFiles.h"
+
+#include <QFile>
 #include <QPainter>
+#include <QtEndian>
 
 #include <algorithm>
 #include <vector>
@@ -14,13 +19,8 @@ namespace {
 
 constexpr int kMargin = 12;
 
-bool isSeeThrough(QRgb pixel) {
-    return fromQRgb(pixel) == kSeeThroughYellow;
-}
-
-} // namespace
-
-QImage maskedSprite(const QImage& drawn, const QImage& base) {
+/// The sprite hidden wherever the drawn sprite or its base is `key`.
+QImage maskedBy(const QImage& drawn, const QImage& base, Colour key) {
     const QImage shown = drawn.convertToFormat(QImage::Format_ARGB32);
     const QImage mask = base.isNull() ? shown : base.convertToFormat(QImage::Format_ARGB32);
     QImage out(shown.size(), QImage::Format_ARGB32);
@@ -29,11 +29,37 @@ QImage maskedSprite(const QImage& drawn, const QImage& base) {
         const auto* template_ = y < mask.height() ? reinterpret_cast<const QRgb*>(mask.constScanLine(y)) : nullptr;
         auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < shown.width(); ++x) {
-            const bool hidden = isSeeThrough(in[x]) || (template_ && x < mask.width() && isSeeThrough(template_[x]));
+            const bool hidden =
+                fromQRgb(in[x]) == key || (template_ && x < mask.width() && fromQRgb(template_[x]) == key);
             row[x] = hidden ? 0u : (in[x] | 0xff000000);
         }
     }
     return out;
+}
+
+/// The zooms side by side, bottom-aligned, on the neutral floor.
+QImage onTheFloor(const std::vector<QImage>& zooms) {
+    int width = kMargin, height = 0;
+    for (const QImage& zoom : zooms) {
+        width += zoom.width() + kMargin;
+        height = std::max(height, zoom.height());
+    }
+    QImage preview(width, height + 2 * kMargin, QImage::Format_RGB32);
+    preview.fill(kPreviewFloor);
+    QPainter painter(&preview);
+    int x = kMargin;
+    for (const QImage& zoom : zooms) {
+        painter.drawImage(x, kMargin + height - zoom.height(), zoom);
+        x += zoom.width() + kMargin;
+    }
+    painter.end();
+    return preview;
+}
+
+} // namespace
+
+QImage maskedSprite(const QImage& drawn, const QImage& base) {
+    return maskedBy(drawn, base, kSeeThroughYellow);
 }
 
 QImage reduceSprite(const QImage& masked, int factor) {
@@ -111,22 +137,56 @@ QImage previewPicture(const EditorConfig& config, std::span<const TileSprite> ti
         }
         zooms.push_back(joinTiles(config, shown, zoomFactor(zoom)));
     }
+    return onTheFloor(zooms);
+}
 
-    int width = kMargin, height = 0;
-    for (const QImage& zoom : zooms) {
-        width += zoom.width() + kMargin;
-        height = std::max(height, zoom.height());
+QRgb seeThroughColour(const QString& path, int paletteIndex) {
+    const QRgb yellow = toQRgb(kSeeThroughYellow);
+    const OpenablePath openable(path);
+    QFile file(openable.path());
+    if (paletteIndex < 0 || paletteIndex > 255 || openable.path().isEmpty() || !file.open(QIODevice::ReadOnly))
+        return yellow;
+    // The file header (14 bytes), the largest info header (124) and a colour table of 256 entries of 4 bytes.
+    const QByteArray head = file.read(14 + 124 + 256 * 4);
+    const auto bytes = reinterpret_cast<const uchar*>(head.constData());
+    const auto at16 = [&](qsizetype offset) {
+        return offset + 2 <= head.size() ? qFromLittleEndian<quint16>(bytes + offset) : 0u;
+    };
+    const auto at32 = [&](qsizetype offset) {
+        return offset + 4 <= head.size() ? qFromLittleEndian<quint32>(bytes + offset) : 0u;
+    };
+    if (head.size() < 26 || !head.startsWith("BM"))
+        return yellow;
+    const quint32 infoSize = at32(14);
+    const bool core = infoSize == 12; // the OS/2 header: 16-bit sizes, entries of 3 bytes
+    if (!core && infoSize < 40)
+        return yellow;
+    const unsigned bits = core ? at16(24) : at16(28);
+    if (bits == 0 || bits > 8)
+        return yellow;
+    const quint32 used = core ? 0 : at32(46);
+    const quint32 entries = used == 0 || used > (1u << bits) ? (1u << bits) : used;
+    const qsizetype entrySize = core ? 3 : 4;
+    const qsizetype entry = 14 + qsizetype(infoSize) + paletteIndex * entrySize;
+    if (quint32(paletteIndex) >= entries || entry + 3 > head.size())
+        return yellow;
+    return qRgb(bytes[entry + 2], bytes[entry + 1], bytes[entry]);
+}
+
+QImage previewFrames(std::span<const PreviewFrame> frames) {
+    std::vector<QImage> zooms;
+    QImage large;
+    for (std::size_t zoom = 0; zoom < frames.size() && zoom < std::size_t(kZoomCount); ++zoom) {
+        const PreviewFrame& frame = frames[zoom];
+        if (!frame.drawn.isNull()) {
+            zooms.push_back(maskedBy(frame.drawn, frame.base, fromQRgb(frame.seeThrough)));
+            if (zoom == 0)
+                large = zooms.back();
+        } else if (zoom > 0 && !large.isNull()) {
+            zooms.push_back(reduceSprite(large, zoomFactor(int(zoom))));
+        }
     }
-    QImage preview(width, height + 2 * kMargin, QImage::Format_RGB32);
-    preview.fill(kPreviewFloor);
-    QPainter painter(&preview);
-    int x = kMargin;
-    for (const QImage& zoom : zooms) {
-        painter.drawImage(x, kMargin + height - zoom.height(), zoom);
-        x += zoom.width() + kMargin;
-    }
-    painter.end();
-    return preview;
+    return onTheFloor(zooms);
 }
 
 } // namespace tellura

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QString>
 #include <array>
 #include <span>
 #include <utility>
@@ -52,5 +53,25 @@ QImage joinTiles(const EditorConfig& config, std::span<const TileSprite> tiles, 
 /// neutral floor (Format_RGB32). `tiles` holds one entry per tile of the television; each smaller zoom shows a tile's
 /// own frame of that zoom where it has one.
 QImage previewPicture(const EditorConfig& config, std::span<const TileSprite> tiles);
+
+/// The see-through colour of an exported frame: entry `paletteIndex` (the description's "transparentpixel") of the
+/// colour table of the bitmap at `path`, read from its header; pure yellow, the game's key, when the file cannot be
+/// read, is not a bitmap with a colour table (8 bits or fewer), or has no such entry.
+QRgb seeThroughColour(const QString& path, int paletteIndex);
+
+/// One frame of a sprite for previewFrames: what is drawn on it, the frame it was drawn on (whose see-through pixels
+/// the game hides, however far the picture spilled over them), and the see-through colour.
+struct PreviewFrame {
+    QImage drawn;
+    QImage base = QImage();
+    QRgb seeThrough = toQRgb(kSeeThroughYellow);
+};
+
+/// A sprite's frames as the game shows them, side by side and bottom-aligned on the neutral floor (Format_RGB32), as
+/// previewPicture shows a television: frames[0] is the large zoom, frames[1] the medium and frames[2] the small one;
+/// each is hidden where it or its base has its see-through colour. A smaller frame whose `drawn` is null (the export
+/// has only the large one) shows the large one reduced, as the object tool makes the smaller zooms on import; a null
+/// large frame shows nothing in its place. Frames beyond the third are left out.
+QImage previewFrames(std::span<const PreviewFrame> frames);
 
 } // namespace tellura

@@ -1,6 +1,7 @@
 #include "Chooser.h"
 
 #include "BuiltInPictures.h"
+#include "FaceEditor.h"
 #include "FormBuilder.h"
 #include "Forms.h"
 #include "PictureBox.h"
@@ -65,6 +66,10 @@ constexpr std::array kSuperstarTelevisions{
     // The longest "Find me" line is wider than the others, so that it stays on one line.
     TelevisionRows{TelevisionModel::WallMount, "Picture4", "OptWall",  "FindMeWall",    "wallmount", 4920, 1350,  2520, 5040, 4335,  2800, 6420},
 };
+
+// Below the televisions, at the bottom right of the screen: the window that puts a picture on any other object.
+constexpr std::string_view kAnyObjectButton = "CommandAnyObject";
+constexpr ControlSpec kAnyObjectRow{K::CommandButton, kAnyObjectButton, "Any Other Object\u2026", 6960, 5925, 2175, 375};
 // clang-format on
 
 std::span<const TelevisionRows> televisionRows(ExpansionMode edition) {
@@ -95,6 +100,7 @@ std::vector<ControlSpec> chooserLayout(ExpansionMode edition) {
                                       transmogrifierListing(rows.model)),
                           rows.noteLeft, rows.optionTop + kNoteBelowOption, rows.noteWidth, kLineHeight});
     }
+    layout.push_back(kAnyObjectRow);
     return layout;
 }
 
@@ -127,6 +133,12 @@ Chooser::Chooser(ExpansionMode edition, QWidget* parent)
     }
 
     connect(formControl<QPushButton>(this, kGoButton), &QPushButton::clicked, this, &Chooser::goClicked);
+    auto* anyObject = formControl<QPushButton>(this, kAnyObjectButton);
+    anyObject->setToolTip(QStringLiteral("Put a picture on a flat face of any object you exported with The Sims "
+                                         "Transmogrifier:\na painting, a poster, a sign, a rug, or a television "
+                                         "that is not listed here."));
+    anyObject->setAccessibleDescription(anyObject->toolTip());
+    connect(anyObject, &QPushButton::clicked, this, [] { Forms::show(FaceEditor::windowName()); });
 }
 
 QRadioButton* Chooser::option(TelevisionModel model) const {

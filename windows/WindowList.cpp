@@ -1,4 +1,5 @@
 #include "Chooser.h"
+#include "FaceEditor.h"
 #include "Forms.h"
 #include "Instructions.h"
 #include "MainWindow.h"
@@ -13,6 +14,7 @@ void registerAllWindows() {
         registerForm(Chooser::windowName(edition), [edition] { return new Chooser(edition); });
     for (const EditorConfig& config : allEditorConfigs())
         registerForm(toQString(config.windowName), [&config] { return new ScreenEditor(config); });
+    registerForm(FaceEditor::windowName(), [] { return new FaceEditor; });
 }
 
 } // namespace tellura::Forms

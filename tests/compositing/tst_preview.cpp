@@ -5,7 +5,11 @@
 #include "Preview.h"
 #include "TestSprites.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace tellura;
 using namespace tellura::testing;
@@ -45,6 +49,9 @@ private slots:
     void reductionsAverageOnlyShownPixels_data();
     void reductionsAverageOnlyShownPixels();
     void previewHoldsTheThreeZoomsOnTheFloor();
+    void framesHideEachOnesOwnSeeThroughColour();
+    void seeThroughColourIsReadFromTheColourTable_data();
+    void seeThroughColourIsReadFromTheColourTable();
 };
 
 void TestPreview::twoTilesJoinAtTheSeamWithoutSpill_data() {
@@ -145,6 +152,83 @@ void TestPreview::previewHoldsTheThreeZoomsOnTheFloor() {
         }
     }
     QCOMPARE(widths, QList<int>({136, 68, 34}));
+}
+
+void TestPreview::framesHideEachOnesOwnSeeThroughColour() {
+    // An object's frames: the large one's see-through colour is magenta, the medium one's cyan; the small one is
+    // missing. A red picture spills over each frame's last columns, which are see-through.
+    constexpr QRgb kMagenta = 0xffff00ff, kCyan = 0xff00ffff, kRed = 0xffff0000;
+    const auto frame = [](QSize size, QRgb key) {
+        QImage base(size, QImage::Format_RGB32);
+        base.fill(kBody);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = size.width() - size.width() / 10; x < size.width(); ++x)
+                base.setPixel(x, y, key);
+        QImage drawn = base.copy();
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = size.width() * 3 / 4; x < size.width(); ++x)
+                drawn.setPixel(x, y, kRed);
+        return std::pair{drawn, base};
+    };
+    auto [large, largeBase] = frame(QSize(40, 40), kMagenta);
+    large.setPixel(20, 39, kYellow); // yellow is not this frame's see-through colour: it shows
+    const auto [medium, mediumBase] = frame(QSize(20, 20), kCyan);
+    const std::vector<PreviewFrame> frames{{large, largeBase, kMagenta}, {medium, mediumBase, kCyan}, {}};
+    const QImage preview = previewFrames(frames);
+
+    // The frames stand on one line: their bottom rows lie on the lowest row that is not floor.
+    int row = preview.height() - 1;
+    while (row > 0 && std::all_of(reinterpret_cast<const QRgb*>(preview.constScanLine(row)),
+                                  reinterpret_cast<const QRgb*>(preview.constScanLine(row)) + preview.width(),
+                                  [](QRgb pixel) { return pixel == kPreviewFloor; }))
+        --row;
+    QList<int> widths;
+    QList<QRgb> colours;
+    int run = 0;
+    for (int x = 0; x < preview.width(); ++x) {
+        const QRgb pixel = preview.pixel(x, row);
+        if (pixel != kPreviewFloor) {
+            if (run == 0 || colours.back() != pixel)
+                colours << pixel;
+            ++run;
+        } else if (run) {
+            widths << run;
+            run = 0;
+        }
+    }
+    // Each frame hidden on its own see-through columns; the small one is the large one reduced, its last column
+    // (all see-through below it) hidden too.
+    QCOMPARE(widths, QList<int>({36, 18, 9}));
+    QCOMPARE(colours.mid(0, 5), QList<QRgb>({kBody, kYellow, kBody, kRed, kBody}));
+}
+
+void TestPreview::seeThroughColourIsReadFromTheColourTable_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QRgb>("expected");
+    QTest::newRow("8-bit, entry 2") << "indexed.bmp" << 2 << qRgb(255, 0, 255);
+    QTest::newRow("8-bit, entry 0") << "indexed.bmp" << 0 << qRgb(0, 160, 0);
+    QTest::newRow("no such entry") << "indexed.bmp" << 256 << kYellow;
+    QTest::newRow("24-bit: no colour table") << "rgb.bmp" << 0 << kYellow;
+    QTest::newRow("not a bitmap") << "indexed.png" << 0 << kYellow;
+    QTest::newRow("missing") << "missing.bmp" << 0 << kYellow;
+}
+
+void TestPreview::seeThroughColourIsReadFromTheColourTable() {
+    QFETCH(QString, file);
+    QFETCH(int, index);
+    QFETCH(QRgb, expected);
+    QTemporaryDir dir;
+    QImage indexed(8, 4, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(0, 160, 0), qRgb(0, 0, 128), qRgb(255, 0, 255)});
+    indexed.fill(1);
+    QFile bitmap(dir.filePath(QStringLiteral("indexed.bmp")));
+    QVERIFY(bitmap.open(QIODevice::WriteOnly));
+    bitmap.write(rle8Bitmap(indexed));
+    bitmap.close();
+    QVERIFY(indexed.convertToFormat(QImage::Format_RGB888).save(dir.filePath(QStringLiteral("rgb.bmp"))));
+    QVERIFY(indexed.save(dir.filePath(QStringLiteral("indexed.png"))));
+    QCOMPARE(seeThroughColour(dir.filePath(file), index), expected);
 }
 
 QTEST_GUILESS_MAIN(TestPreview)

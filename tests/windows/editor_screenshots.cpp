@@ -1,14 +1,17 @@
 // Draws the screenshots of the seven screen editors for the documentation: each editor as the program shows it, with
 // a picture opened and pasted onto the television; then the Superstar Cheap editor working in an export folder
-// (SS_Form4-export-folder.png) and the preview window of the Wall Mount television (Preview.png). Run it on a real
-// display:
+// (SS_Form4-export-folder.png), the preview window of the Wall Mount television (Preview.png), and the window that puts
+// a picture on any object, with a painting's export open (FaceEditor.png, and its preview FaceEditor-Preview.png).
+// Run it on a real display:
 //   editor_screenshots <output folder>
 
 #include "BuiltInPictures.h"
 #include "Catalogue.h"
+#include "FaceEditor.h"
 #include "Forms.h"
 #include "PictureFiles.h"
 #include "ScreenEditor.h"
+#include "TestExports.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -48,6 +51,27 @@ QImage samplePicture() {
     painter.setFont(font);
     painter.drawText(QRect(0, 20, 640, 160), Qt::AlignCenter, QStringLiteral("Tellura!"));
     return picture;
+}
+
+// A painting hanging on a wall that runs up to the right, as the object tool exports it, at `zoom` (0 large, 1 medium,
+// 2 small): a wooden frame around a pale canvas, on the see-through yellow. The canvas is the face
+// (28, 84), (108, 44), (28, 172) of the large frame.
+QImage paintingSprite(int zoom) {
+    const double scale = 1.0 / (1 << zoom);
+    QImage sprite(QSize(136, 220) * scale, QImage::Format_RGB32);
+    sprite.fill(qRgb(255, 255, 0));
+    QPainter painter(&sprite);
+    painter.scale(scale, scale);
+    painter.setPen(Qt::NoPen);
+    const auto side = [&painter](QPointF topLeft, double width, double height, QColor colour) {
+        painter.setBrush(colour);
+        painter.drawPolygon(QPolygonF{topLeft, topLeft + QPointF(width, -width / 2),
+                                      topLeft + QPointF(width, height - width / 2), topLeft + QPointF(0, height)});
+    };
+    side(QPointF(16, 80), 100, 104, QColor(92, 54, 24));  // the frame's edge, towards the viewer
+    side(QPointF(20, 80), 96, 100, QColor(150, 96, 44));  // the frame
+    side(QPointF(28, 84), 80, 88, QColor(236, 230, 214)); // the canvas
+    return sprite;
 }
 
 } // namespace
@@ -135,6 +159,41 @@ int main(int argc, char* argv[]) {
     } else {
         qWarning("the Wall Mount editor could not be opened");
         ++failures;
+    }
+    // The window for any object, with a painting's export open and the sunset on the painting's canvas, filled.
+    {
+        const QString folder = work.filePath(QStringLiteral("painting-export"));
+        std::vector<testing::ExportFrame> frames;
+        for (int zoom = 0; zoom < 3; ++zoom) {
+            frames.push_back(testing::exportFrame(
+                zoom, 0, QStringLiteral("painting\\Painting_%1_front_p.bmp").arg(zoomWord(zoom)),
+                paintingSprite(zoom).convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither)));
+        }
+        testing::writeExport(folder, QStringLiteral("Painting"), {{QStringLiteral("painting"), frames, 128, 1}});
+        auto* editor = qobject_cast<FaceEditor*>(Forms::show(FaceEditor::windowName()));
+        if (!editor || !QTest::qWaitForWindowExposed(editor) || !editor->openExportFolder(folder) ||
+            !editor->openPicture(picture)) {
+            qWarning("the window for any object could not be shown with the painting");
+            ++failures;
+        } else {
+            editor->setFace(Face{QPointF(28, 84), QPointF(108, 44), QPointF(28, 172)});
+            editor->setFramingMode(Framing::Fill);
+            editor->chooseHandle(FaceHandle::TopRight);
+            QTest::qWait(300);
+            if (!editor->grab().save(QDir(output).filePath(QStringLiteral("FaceEditor.png")))) {
+                qWarning("could not save the screenshot of the window for any object");
+                ++failures;
+            }
+            editor->showPreview();
+            QWidget* preview = editor->findChild<QWidget*>(QStringLiteral("PreviewWindow"));
+            QTest::qWait(200);
+            if (!preview || !preview->grab().save(QDir(output).filePath(QStringLiteral("FaceEditor-Preview.png")))) {
+                qWarning("could not save the preview of the painting");
+                ++failures;
+            }
+            editor->Unload();
+            QTest::qWait(50);
+        }
     }
     return failures == 0 ? 0 : 1;
 }
