@@ -1408,8 +1408,11 @@ void FaceEditor::report(const QString& text) {
 }
 
 void FaceEditor::showPreview() {
-    if (!m_preview)
+    if (!m_preview) {
         m_preview = new PreviewWindow(this);
+        m_preview->setCaption(QStringLiteral("As the game draws it: the large, medium and small zooms. What each frame "
+                                             "shows in its see-through colour is not shown."));
+    }
     m_preview->setPicture(previewImage());
     m_preview->show();
     m_preview->raise();

@@ -15,7 +15,8 @@ using Factory = std::function<FormWindow*()>;
 /// Makes `name` showable; `factory` creates a new, not yet loaded instance.
 void registerForm(const QString& name, Factory factory);
 
-/// Registers every window of the program: Form1, Form2, the two choosers and the seven editors.
+/// Registers every window of the program: Form1, Form2, the two choosers, the seven editors and the window for any
+/// object (FaceEditor).
 void registerAllWindows();
 
 /// Shows the window `name` without blocking the caller: creates it (its Load runs) when it is not loaded, otherwise

@@ -58,12 +58,25 @@ constexpr double kZoomStep = 1.25;
 } // namespace
 
 void PictureBox::setPannable(bool pannable) {
+    // Asked again while the picture is dragged (every move repaints it), a drag goes on.
+    if (pannable == m_pannable)
+        return;
     m_pannable = pannable;
     m_dragFrom.reset();
-    if (pannable)
+    if (pannable) {
         setCursor(Qt::OpenHandCursor);
-    else
+        // The arrow keys and + and - need the keyboard; a box that takes it already (for its menu) keeps its policy.
+        if (!(focusPolicy() & Qt::TabFocus)) {
+            m_focusPolicyBefore = focusPolicy();
+            setFocusPolicy(Qt::StrongFocus);
+        }
+    } else {
         unsetCursor();
+        if (m_focusPolicyBefore) {
+            setFocusPolicy(*m_focusPolicyBefore);
+            m_focusPolicyBefore.reset();
+        }
+    }
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {

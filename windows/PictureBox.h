@@ -46,7 +46,8 @@ private:
     QColor m_background{kLightGrey};
     bool m_pannable = false;
     std::optional<QPointF> m_dragFrom;
-    int m_wheelAngle = 0; ///< eighths of a degree not yet turned into a zoom step
+    std::optional<Qt::FocusPolicy> m_focusPolicyBefore; ///< while pannable, when the box did not take the keyboard
+    int m_wheelAngle = 0;                               ///< eighths of a degree not yet turned into a zoom step
 };
 
 } // namespace tellura

@@ -37,6 +37,11 @@ void PreviewWindow::setPicture(const QImage& picture) {
     fitToPicture();
 }
 
+void PreviewWindow::setCaption(const QString& caption) {
+    m_caption->setText(caption);
+    fitToPicture();
+}
+
 const QImage& PreviewWindow::picture() const {
     return m_box->image();
 }

@@ -20,6 +20,8 @@ public:
 
     void setPicture(const QImage& picture);
     const QImage& picture() const;
+    /// Says what the picture shows, in place of the televisions' caption.
+    void setCaption(const QString& caption);
 
 protected:
     void changeEvent(QEvent* event) override;

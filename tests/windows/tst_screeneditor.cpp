@@ -1445,11 +1445,17 @@ void TestScreenEditor::fillCutFollowsTheMouseAndZooms() {
     // Dragging the picture to the right brings its left end into view, and it stops at the picture's edge.
     const QPoint middle = box->contentsRect().center();
     QTest::mousePress(box, Qt::LeftButton, {}, middle);
-    QTest::mouseMove(box, middle + QPoint(20, 0));
+    QTest::mouseMove(box, middle + QPoint(3, 0));
+    const double afterOneMove = editor->framing().focus.x();
+    QVERIFY(afterOneMove < 0.5);
+    QTest::mouseMove(box, middle + QPoint(20, 0)); // the drag goes on
+    QVERIFY(editor->framing().focus.x() < afterOneMove);
     QTest::mouseRelease(box, Qt::LeftButton, {}, middle + QPoint(20, 0));
     QVERIFY(centreIs(qRgb(255, 0, 0)));
     QCOMPARE(editor->framing().focus.x(), 1.0 / 6);
-    // The arrow keys move it a pixel of the box at a time, + zooms in; the cut stays inside the picture.
+    // The arrow keys move it a pixel of the box at a time, + zooms in; the cut stays inside the picture. The box
+    // takes the keyboard while there is a cut to move.
+    QVERIFY(box->focusPolicy() & Qt::TabFocus);
     box->setFocus();
     for (int i = 0; i < 40; ++i)
         QTest::keyClick(box, Qt::Key_Left);
