@@ -22,6 +22,7 @@
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using namespace tellura;
 
@@ -74,6 +75,28 @@ QImage paintingSprite(int zoom) {
     return sprite;
 }
 
+/// An export of `config`'s television as the object tool writes it with "All Zooms", into `folder`: a description, and
+/// the front view of each of `channels` on every tile in every zoom, drawn as the built-in sprite.
+void writeTelevisionExport(const QString& folder, const QString& object, const EditorConfig& config,
+                           std::initializer_list<Channel> channels) {
+    std::vector<testing::ExportSprite> sprites;
+    for (const SaveTarget& row : config.saveTable) {
+        if (std::find(channels.begin(), channels.end(), row.channel) == channels.end())
+            continue;
+        const QString name = toQString(row.defaultFileName).section(QStringLiteral("_large_"), 0, 0);
+        const QImage large = builtInPicture(config.tile(row.tile)->templateResource);
+        testing::ExportSprite sprite{name, {}};
+        for (int zoom = 0; zoom < kZoomCount; ++zoom) {
+            const QImage frame = large.scaled(spriteSizeAt(zoom), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                                     .convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+            sprite.frames.push_back(testing::exportFrame(
+                zoom, 0, QStringLiteral("%1\\%1_%2_front_p.bmp").arg(name, zoomWord(zoom)), frame));
+        }
+        sprites.push_back(sprite);
+    }
+    testing::writeExport(folder, object, sprites);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -108,17 +131,11 @@ int main(int argc, char* argv[]) {
         QTest::qWait(50);
     }
 
-    // An export folder as the object tool might leave it: some sprites at the top, one channel in two places.
+    // An export as the object tool writes it with "All Zooms": a description, and every zoom of three channels.
     if (auto* editor = qobject_cast<ScreenEditor*>(Forms::show(QStringLiteral("SS_Form4")))) {
         const QString folder = work.filePath(QStringLiteral("my-tv-export"));
-        const QImage sprite = builtInPicture(editor->config().tiles.front().templateResource);
-        QDir().mkpath(folder + QStringLiteral("/zoom1"));
-        for (const SaveTarget& row : editor->config().saveTable) {
-            if (row.channel == Channel::Action || row.channel == Channel::News || row.channel == Channel::Sports)
-                SavePicture(sprite, folder + QLatin1Char('/') + toQString(row.defaultFileName));
-            if (row.channel == Channel::News)
-                SavePicture(sprite, folder + QStringLiteral("/zoom1/") + toQString(row.defaultFileName).toUpper());
-        }
+        writeTelevisionExport(folder, QStringLiteral("MyTV"), editor->config(),
+                              {Channel::Action, Channel::News, Channel::Sports});
         if (!QTest::qWaitForWindowExposed(editor)) {
             qWarning("the Cheap editor with the export folder was not shown");
             ++failures;
@@ -126,6 +143,7 @@ int main(int argc, char* argv[]) {
         editor->attachExportFolder(folder);
         editor->findChild<QAbstractButton*>(QStringLiteral("OptNews"))->click();
         editor->openPicture(picture);
+        editor->setFramingMode(Framing::Fill);
         editor->pasteScreen();
         editor->saveTv();
         QTest::qWait(200);
@@ -140,11 +158,16 @@ int main(int argc, char* argv[]) {
         ++failures;
     }
 
+    // The Wall Mount's preview, with its News sprites exported in every zoom: each zoom as it will be written.
     if (auto* editor = qobject_cast<ScreenEditor*>(Forms::show(QStringLiteral("SS_Form6")))) {
         if (!QTest::qWaitForWindowExposed(editor)) {
             qWarning("the Wall Mount editor was not shown");
             ++failures;
         }
+        const QString folder = work.filePath(QStringLiteral("wall-tv-export"));
+        writeTelevisionExport(folder, QStringLiteral("MyWallTV"), editor->config(), {Channel::News});
+        editor->attachExportFolder(folder);
+        editor->findChild<QAbstractButton*>(QStringLiteral("OptNewsLeft"))->click();
         editor->openPicture(picture);
         editor->pasteScreen();
         editor->showPreview();
