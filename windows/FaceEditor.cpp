@@ -12,14 +12,13 @@
 #include "NativeNames.h"
 #include "PictureBox.h"
 #include "PictureFiles.h"
+#include "PictureInput.h"
 #include "Preview.h"
 #include "PreviewWindow.h"
 #include "Resample.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QButtonGroup>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -44,7 +43,6 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QtEndian>
 
@@ -70,24 +68,6 @@ QString quoted(const QString& text) {
 
 QString quotedPath(const QString& path) {
     return quoted(QDir::toNativeSeparators(path));
-}
-
-// The first local file or folder among dropped or copied URLs, or among the lines of a text naming files.
-QString firstLocalFile(const QMimeData& data) {
-    if (data.hasUrls()) {
-        for (const QUrl& url : data.urls()) {
-            if (url.isLocalFile())
-                return localFileOf(url);
-        }
-    }
-    if (data.hasText()) {
-        const QString line = data.text().section(QLatin1Char('\n'), 0, 0).trimmed();
-        const QUrl url(line);
-        const QString path = url.isLocalFile() ? localFileOf(url) : line;
-        if (!path.isEmpty() && PictureSize(path).isValid())
-            return path;
-    }
-    return {};
 }
 
 /// Whether the file is a bitmap of 8 bits or fewer a pixel, as the object tool exports sprites (a photo almost never
@@ -619,15 +599,6 @@ void FaceEditor::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), QColor(kLightGrey));
 }
 
-std::optional<QImage> FaceEditor::loadOrTell(const QString& path, QSize coverAtLeast) {
-    try {
-        return LoadPicture(path, coverAtLeast);
-    } catch (const PictureError& error) {
-        tellUser(this, error.message());
-        return std::nullopt;
-    }
-}
-
 // ---- Opening ----
 
 bool FaceEditor::openExportFolder(const QString& folder) {
@@ -718,7 +689,7 @@ bool FaceEditor::openSprite(const QString& path) {
                            .arg(size.height()));
         return false;
     }
-    const std::optional<QImage> sprite = loadOrTell(templatePath);
+    const std::optional<QImage> sprite = loadPictureOrTell(this, templatePath);
     if (!sprite)
         return false;
 
@@ -922,11 +893,9 @@ void FaceEditor::loadView() {
 // ---- The picture ----
 
 void FaceEditor::openImage() {
-    CommonDialog& dialog = *m_openDialog;
-    dialog.path.clear();
-    dialog.fileTypes = QStringLiteral("Image Files |") + openablePicturePatterns().join(QLatin1Char(';'));
-    if (dialog.ShowOpen())
-        openPicture(dialog.path);
+    const QString path = askForPicture(*m_openDialog);
+    if (!path.isEmpty())
+        openPicture(path);
 }
 
 namespace {
@@ -948,7 +917,7 @@ bool FaceEditor::openPicture(const QString& path) {
         framing.zoom = 1;
     }
     const QSize wanted = coverFor(m_shown, framing);
-    const std::optional<QImage> picture = loadOrTell(path, wanted);
+    const std::optional<QImage> picture = loadPictureOrTell(this, path, wanted);
     if (!picture)
         return false;
     m_framing = framing;
@@ -1000,7 +969,7 @@ void FaceEditor::decodeForFraming() {
     if (wanted == m_decodedFor)
         return;
     // A picture that cannot be read again (moved away meanwhile) stays as it was decoded.
-    const std::optional<QImage> picture = loadOrTell(m_picturePath, wanted);
+    const std::optional<QImage> picture = loadPictureOrTell(this, m_picturePath, wanted);
     if (!picture)
         return;
     m_picture = *picture;
@@ -1009,22 +978,14 @@ void FaceEditor::decodeForFraming() {
 }
 
 bool FaceEditor::pasteFromClipboard() {
-    const QMimeData* clipboard = QApplication::clipboard()->mimeData();
-    if (!clipboard)
+    const std::optional<PastedPicture> pasted = pastedPicture();
+    if (!pasted)
         return false;
-    if (clipboard->hasImage()) {
-        const QImage picture = qvariant_cast<QImage>(clipboard->imageData());
-        if (!picture.isNull()) {
-            setPicture(picture);
-            return true;
-        }
+    if (pasted->path.isEmpty()) {
+        setPicture(pasted->picture);
+        return true;
     }
-    const QString path = firstLocalFile(*clipboard);
-    if (path.isEmpty() || QFileInfo(path).isDir()) {
-        QApplication::beep();
-        return false;
-    }
-    return openPicture(path);
+    return openPicture(pasted->path);
 }
 
 bool FaceEditor::dropFiles(const QMimeData& dropped, QPoint position) {
@@ -1060,8 +1021,7 @@ bool FaceEditor::dropFiles(const QMimeData& dropped, QPoint position) {
 }
 
 void FaceEditor::dragEnterEvent(QDragEnterEvent* event) {
-    const QMimeData* dragged = event->mimeData();
-    if (dragged && (dragged->hasImage() || !firstLocalFile(*dragged).isEmpty()))
+    if (offersPictureOrFile(event->mimeData()))
         event->acceptProposedAction();
 }
 

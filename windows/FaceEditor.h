@@ -173,7 +173,6 @@ private:
     };
 
     void buildWindow();
-    std::optional<QImage> loadOrTell(const QString& path, QSize coverAtLeast = {});
     /// The key the faces file keeps the chosen view's face under; none without an export folder.
     std::optional<FaceKey> faceKey() const;
     /// Puts the face and its framing into the faces file and writes it, when the maker changed them; a failure is said

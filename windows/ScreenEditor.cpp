@@ -7,15 +7,13 @@
 #include "FormBuilder.h"
 #include "FramingButtons.h"
 #include "Messages.h"
-#include "NativeNames.h"
 #include "PictureBox.h"
 #include "PictureFiles.h"
+#include "PictureInput.h"
 #include "Preview.h"
 #include "PreviewWindow.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QClipboard>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -26,29 +24,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolTip>
-#include <QUrl>
 
 namespace tellura {
 
 namespace {
-
-// The first local file or folder among dropped or copied URLs, or among the lines of a text naming files.
-QString firstLocalFile(const QMimeData& data) {
-    if (data.hasUrls()) {
-        for (const QUrl& url : data.urls()) {
-            if (url.isLocalFile())
-                return localFileOf(url);
-        }
-    }
-    if (data.hasText()) {
-        const QString line = data.text().section(QLatin1Char('\n'), 0, 0).trimmed();
-        const QUrl url(line);
-        const QString path = url.isLocalFile() ? localFileOf(url) : line;
-        if (!path.isEmpty() && PictureSize(path).isValid())
-            return path;
-    }
-    return {};
-}
 
 const QString kSpriteTip = QStringLiteral(
     "The television's sprite.\n"
@@ -204,27 +183,15 @@ void ScreenEditor::refresh() {
         m_preview->setPicture(previewImage());
 }
 
-std::optional<QImage> ScreenEditor::loadOrTell(const QString& path, QSize coverAtLeast) {
-    try {
-        return LoadPicture(path, coverAtLeast);
-    } catch (const PictureError& error) {
-        tellUser(this, error.message());
-        return std::nullopt;
-    }
-}
-
 void ScreenEditor::openImage() {
-    CommonDialog& dialog = *m_openDialog;
-    dialog.path.clear();
-    // Every kind of picture that opens, as this build of the program reads them.
-    dialog.fileTypes = QStringLiteral("Image Files |") + openablePicturePatterns().join(QLatin1Char(';'));
-    if (dialog.ShowOpen())
-        openPicture(dialog.path);
+    const QString path = askForPicture(*m_openDialog);
+    if (!path.isEmpty())
+        openPicture(path);
 }
 
 bool ScreenEditor::openPicture(const QString& path) {
     // A new picture starts with its whole cut, so it is decoded for the box itself.
-    const std::optional<QImage> picture = loadOrTell(path, m_config.screenSize);
+    const std::optional<QImage> picture = loadPictureOrTell(this, path, m_config.screenSize);
     if (!picture)
         return false;
     paintIntoScreenBox(*picture, path);
@@ -248,7 +215,7 @@ void ScreenEditor::decodeForFraming() {
     if (m_picturePath.isEmpty() || wanted == m_decodedFor)
         return;
     // A picture that cannot be read again (moved away meanwhile) stays as it was decoded.
-    const std::optional<QImage> picture = loadOrTell(m_picturePath, wanted);
+    const std::optional<QImage> picture = loadPictureOrTell(this, m_picturePath, wanted);
     if (!picture)
         return;
     m_picture = *picture;
@@ -402,22 +369,14 @@ void ScreenEditor::saveThroughDialog(const Option& option) {
 }
 
 bool ScreenEditor::pasteFromClipboard() {
-    const QMimeData* clipboard = QApplication::clipboard()->mimeData();
-    if (!clipboard)
+    const std::optional<PastedPicture> pasted = pastedPicture();
+    if (!pasted)
         return false;
-    if (clipboard->hasImage()) {
-        const QImage picture = qvariant_cast<QImage>(clipboard->imageData());
-        if (!picture.isNull()) {
-            paintIntoScreenBox(picture);
-            return true;
-        }
+    if (pasted->path.isEmpty()) {
+        paintIntoScreenBox(pasted->picture);
+        return true;
     }
-    const QString path = firstLocalFile(*clipboard);
-    if (path.isEmpty() || QFileInfo(path).isDir()) {
-        QApplication::beep();
-        return false;
-    }
-    return openPicture(path);
+    return openPicture(pasted->path);
 }
 
 bool ScreenEditor::dropFiles(const QMimeData& dropped, QPoint position) {
@@ -445,8 +404,7 @@ bool ScreenEditor::dropFiles(const QMimeData& dropped, QPoint position) {
 }
 
 void ScreenEditor::dragEnterEvent(QDragEnterEvent* event) {
-    const QMimeData* dragged = event->mimeData();
-    if (dragged && (dragged->hasImage() || !firstLocalFile(*dragged).isEmpty()))
+    if (offersPictureOrFile(event->mimeData()))
         event->acceptProposedAction();
 }
 

@@ -125,8 +125,6 @@ private:
 
     Tile* tile(TileSide side);
     void setUpCanvas(Tile& tile);
-    /// Decodes `path` (at least `coverAtLeast` big when valid), or tells the user why it cannot.
-    std::optional<QImage> loadOrTell(const QString& path, QSize coverAtLeast = {});
     /// Makes `picture` (decoded from `path`, or pasted when the path is empty) the screen's picture, framed afresh.
     void paintIntoScreenBox(const QImage& picture, const QString& path = {});
     /// The picture decoded anew when the framing needs more of its detail than it was decoded with (or less).
