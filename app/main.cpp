@@ -3,6 +3,7 @@
 #include "FormBuilder.h"
 #include "FormWindow.h"
 #include "Forms.h"
+#include "ReadAhead.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -58,6 +59,8 @@ int main(int argc, char* argv[]) {
     addOptions(parser);
     parser.process(app);
 
+    // From here until the main window is first shown, nothing may use a font (ReadAhead.h).
+    tellura::ReadAhead::start(tellura::FormSize::Normal); // for the main window
     // Fusion honours the light-grey button colour of the windows on every platform.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // One sans-serif for every text, after the style (which brings back the platform's fonts for message boxes, tool

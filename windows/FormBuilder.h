@@ -98,7 +98,7 @@ QFont programFont(QFont base);
 /// Makes programFont() the font of every widget that sets none itself, in place of the fonts that the platform gives
 /// kinds of widget of its own (message boxes, tool tips, menus). Call it after setting the style, which brings the
 /// platform's fonts back. On Linux it names the families only and does not open the font database, which fontconfig
-/// may still be starting on another thread (FormWindow::prepareFirstWindow).
+/// may still be starting on another thread (ReadAhead.h).
 void useProgramFont();
 
 /// Whether `font`'s own face has a glyph for `character`, rather than another face that the system would draw it with.

@@ -3,6 +3,7 @@
 #include "BuiltInPictures.h"
 #include "Colour.h"
 #include "PictureFiles.h"
+#include "ReadAhead.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -78,12 +79,11 @@ void FormWindow::Unload() {
 }
 
 void FormWindow::paintEvent(QPaintEvent*) {
-    if (!m_backgroundRead) {
-        // Read at the first paint rather than when the window is made: the window is handed to the window system
-        // sooner.
-        m_backgroundRead = true;
+    if (!m_backgroundTaken) {
+        // Read at the first paint, not before: the program's first window takes the picture read meanwhile.
+        m_backgroundTaken = true;
         try {
-            m_background = QPixmap::fromImage(backgroundPicture(m_size));
+            m_background = QPixmap::fromImage(ReadAhead::background(m_size));
         } catch (const PictureError& error) { // only a broken build lacks it; the window stays grey
             qWarning("%s", qPrintable(error.message()));
         }
@@ -112,6 +112,8 @@ void FormWindow::setVisible(bool visible) {
     QWidget::setVisible(visible);
     if (!visible || !isVisible())
         return;
+    // The work measures captions, and the first paint draws them.
+    ReadAhead::fontsReady();
     const std::vector<std::function<void()>> work = std::exchange(m_whenShown, {});
     for (const auto& step : work)
         step();

@@ -69,7 +69,7 @@ private:
     bool m_placed = false;
     bool m_framePlaced = false;
     bool m_iconAsked = false;
-    bool m_backgroundRead = false;
+    bool m_backgroundTaken = false;
     bool m_focusPlaced = false;
     std::vector<std::function<void()>> m_whenShown;
 };

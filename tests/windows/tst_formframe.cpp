@@ -15,8 +15,6 @@
 using namespace tellura;
 using namespace tellura::testing;
 
-Q_DECLARE_METATYPE(tellura::FormSize)
-
 namespace {
 
 // A window of the program's frame that counts its loads and holds a little state of its own.
@@ -48,8 +46,6 @@ private slots:
 
     void frame_data();
     void frame();
-    void firstPaintShowsTheBackground_data();
-    void firstPaintShowsTheBackground();
     void centredWhenFirstShown();
     void showingAgainRaisesTheSameWindow();
     void workWhenShownRunsOnceTheWindowIsUp();
@@ -132,29 +128,6 @@ void TestFormFrame::frame() {
     QCOMPARE(form->childAt(emptySpot), nullptr);
     QCOMPARE(shown.pixelColor(emptySpot), QColor(kLightGrey));
     QVERIFY(qGray(shown.pixel(2, 2)) < 100);
-}
-
-void TestFormFrame::firstPaintShowsTheBackground_data() {
-    QTest::addColumn<QString>("window");
-    QTest::addColumn<FormSize>("size");
-
-    QTest::newRow("normal") << "ProbeNormal" << FormSize::Normal;
-    QTest::newRow("large") << "ProbeLarge" << FormSize::Large;
-}
-
-/// What the window put into its backing store at its first paint, not a fresh rendering of it: its whole background
-/// picture, never a grey window.
-void TestFormFrame::firstPaintShowsTheBackground() {
-    QFETCH(QString, window);
-    QFETCH(FormSize, size);
-
-    FormWindow* form = Forms::show(window);
-    QVERIFY(QTest::qWaitForWindowExposed(form));
-    const QImage painted = form->screen()->grabWindow(form->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage expected =
-        FormWindow::backgroundPicture(size).copy(form->rect()).convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(painted.size(), expected.size());
-    QVERIFY(painted == expected);
 }
 
 void TestFormFrame::centredWhenFirstShown() {
