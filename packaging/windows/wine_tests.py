@@ -14,9 +14,9 @@ same tree on Linux, whose tellura-compose writes the reference sprites. The step
              and --version through a pipe, the help in lines of at most 79 columns;
   gui        tellura.exe from the ZIP starts in a private X server and shows its main window (--screenshot writes a picture of it);
              the font test runs with the Windows platform, whose theme has fonts of its own for message boxes, tool tips
-             and menus, and so does the test of the window that puts a picture on any object; at 150 % (144 dots per
-             inch) the preview test runs there too, and the program's preview window of the Expensive television holds
-             the picture and its whole caption;
+             and menus, and so do the tests of the seven screen editors and of the window that puts a picture on any
+             object; at 150 % (144 dots per inch) the preview test runs there too, and the program's preview window of
+             the Expensive television holds the picture and its whole caption;
   installer  the installer installs silently, per user into a folder with spaces and non-ASCII letters and for all
              users into Program Files; the installed composer reads and writes in such folders; the uninstaller
              removes everything the installer put there and nothing else; run page by page in a private X server,
@@ -570,6 +570,8 @@ def gui_tests(wine, out, stage, linux_build, screenshot, screenshot_dir, scratch
         display = dict(test_env, DISPLAY=session.env["DISPLAY"])
         run_unit_test(wine, out, "tst_fonts", display, scratch, "gui: tst_fonts.exe on the Windows platform")
         run_unit_test(wine, out, "tst_faceeditor", display, scratch, "gui: tst_faceeditor.exe on the Windows platform")
+        run_unit_test(wine, out, "tst_screeneditor", display, scratch,
+                      "gui: tst_screeneditor.exe on the Windows platform")
         subprocess.run(["wineserver", "-k"], env=wine.env, timeout=60)
         set_dpi(wine, 144)
         try:
