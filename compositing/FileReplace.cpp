@@ -140,21 +140,18 @@ std::optional<ReplaceFailure> writeBeside(const QString& target, const QByteArra
     return std::nullopt;
 }
 
-std::optional<ReplaceFailure> PendingFile::commit(std::optional<ReplaceFault> failure) {
-    int code = 0;
-    const auto abandon = [&](int error) {
-        discard();
-        return failureAt(ReplaceStep::Replace, error);
-    };
-    if (injected(failure, ReplaceStep::Replace, code))
-        return abandon(code);
-    if (!MoveFileExW(reinterpret_cast<const wchar_t*>(m_temporary.utf16()),
-                     reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(m_target).utf16()),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return abandon(int(GetLastError()));
-    m_temporary.clear();
-    return std::nullopt;
+namespace {
+
+/// Puts `temporary` in the place of `target` in one step: 0, or the system's error code.
+int moveOver(const QString& temporary, const QString& target) {
+    if (MoveFileExW(reinterpret_cast<const wchar_t*>(temporary.utf16()),
+                    reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(target).utf16()),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    return int(GetLastError());
 }
+
+} // namespace
 
 void syncFolder(const QString&) {
     // MOVEFILE_WRITE_THROUGH has put each rename on the disk already.
@@ -254,19 +251,14 @@ std::optional<ReplaceFailure> writeBeside(const QString& target, const QByteArra
     return std::nullopt;
 }
 
-std::optional<ReplaceFailure> PendingFile::commit(std::optional<ReplaceFault> failure) {
-    int code = 0;
-    const auto abandon = [&](int error) {
-        discard();
-        return failureAt(ReplaceStep::Replace, error);
-    };
-    if (injected(failure, ReplaceStep::Replace, code))
-        return abandon(code);
-    if (::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0)
-        return abandon(errno);
-    m_temporary.clear();
-    return std::nullopt;
+namespace {
+
+/// Puts `temporary` in the place of `target` in one step: 0, or the system's error code.
+int moveOver(const QString& temporary, const QString& target) {
+    return ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) == 0 ? 0 : errno;
 }
+
+} // namespace
 
 void syncFolder(const QString& folder) {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_CLOEXEC);
@@ -277,5 +269,16 @@ void syncFolder(const QString& folder) {
 }
 
 #endif
+
+std::optional<ReplaceFailure> PendingFile::commit(std::optional<ReplaceFault> failure) {
+    int code = 0;
+    const bool failed = injected(failure, ReplaceStep::Replace, code) || (code = moveOver(m_temporary, m_target)) != 0;
+    if (failed) {
+        discard();
+        return failureAt(ReplaceStep::Replace, code);
+    }
+    m_temporary.clear();
+    return std::nullopt;
+}
 
 } // namespace tellura::detail
