@@ -22,7 +22,7 @@
 #include <QUrl>
 #include <QtEndian>
 
-#include "../TestPlatform.h"
+#include "TestPlatform.h"
 #include <array>
 
 #include <cmath>

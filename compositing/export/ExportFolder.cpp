@@ -5,6 +5,7 @@
 
 #include "ExportDescription.h"
 #include "FileReplace.h"
+#include "KeptOriginals.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -107,17 +108,6 @@ QImage loadExportedSprite(const QString& path, int zoom) {
 
 bool isExportedSprite(const QString& path) {
     return PictureSize(path) == kSpriteSize;
-}
-
-QString originalCopyPath(const QString& root, const QString& path) {
-    const QDir top(root);
-    return QDir::cleanPath(top.absoluteFilePath(QString::fromLatin1(kOriginalsFolder) + QLatin1Char('/') +
-                                                top.relativeFilePath(QFileInfo(path).absoluteFilePath())));
-}
-
-QString exportedTemplatePath(const QString& root, const QString& path) {
-    const QString kept = originalCopyPath(root, path);
-    return QFileInfo(kept).isFile() ? kept : path;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Catalogue.h"
+#include "KeptOriginals.h"
 #include "PictureFiles.h"
 
 #include <QHash>
@@ -12,10 +13,6 @@
 #include <vector>
 
 namespace tellura {
-
-/// The folder, at the top of an export folder (or beside a file saved through the dialog), that keeps every file as
-/// it was before Tellura! first replaced it, at the same relative path.
-inline constexpr char kOriginalsFolder[] = "tellura-originals";
 
 /// Every file anywhere in the tree under `root` whose name is one of `fileNames`, compared without regard to case
 /// (the object tool may put each sprite in its own sub-folder, and Windows does not care about case). Entry i lists
@@ -30,13 +27,6 @@ QImage loadExportedSprite(const QString& path, int zoom = 0);
 
 /// True when the file at `path` is a picture of exactly kSpriteSize as its header gives it, read without decoding it.
 bool isExportedSprite(const QString& path);
-
-/// Where the original of `path` is kept: `root/tellura-originals/<path relative to root>`.
-QString originalCopyPath(const QString& root, const QString& path);
-
-/// The sprite that file `path` was exported with: its kept original under `root/tellura-originals` when there is
-/// one, the file itself otherwise. Composing on it again never stacks a new picture on one Tellura! wrote before.
-QString exportedTemplatePath(const QString& root, const QString& path);
 
 /// One file to replace: the sprite to write, the root under which its original is kept, and the sprite it was
 /// composed on (its colours keep their exact places in an 8-bit colour table; none when unknown).

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "FormSize.h"
+
 #include <QImage>
 
 namespace tellura {
-
-enum class FormSize; // FormWindow.h
 
 /// What the program's first window needs that a second thread can make while the main thread connects to the display
 /// and makes the window and hands it to the window system: fontconfig started (on Linux), for the window's captions,
@@ -32,7 +32,7 @@ public:
 
     /// The background picture of a window of `size`: the one read ahead when it was read for that size, taken once
     /// (waiting for the second thread if it has not finished), and otherwise read now. Throws PictureError as
-    /// FormWindow::backgroundPicture does.
+    /// formBackground does.
     static QImage background(FormSize size);
 };
 

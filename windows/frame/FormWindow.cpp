@@ -51,11 +51,6 @@ QIcon FormWindow::programIcon() {
     return icon;
 }
 
-QImage FormWindow::backgroundPicture(FormSize size) {
-    return builtInPicture(size == FormSize::Large ? QStringLiteral(":/assets/backgrounds/large.bmp")
-                                                  : QStringLiteral(":/assets/backgrounds/normal.bmp"));
-}
-
 FormWindow::FormWindow(const QString& name, FormSize size, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)

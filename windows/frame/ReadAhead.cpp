@@ -1,6 +1,6 @@
 #include "ReadAhead.h"
 
-#include "FormWindow.h"
+#include "FormSize.h"
 
 #include <QtGlobal>
 
@@ -54,7 +54,7 @@ void ReadAhead::start(FormSize size) {
     pending() = Pending{size, std::async(std::launch::async, [size, fonts] {
                             startFontconfig();
                             fonts->set_value();
-                            return FormWindow::backgroundPicture(size);
+                            return formBackground(size);
                         })};
 }
 
@@ -65,7 +65,7 @@ void ReadAhead::fontsReady() {
 
 QImage ReadAhead::background(FormSize size) {
     if (!pending() || pending()->size != size)
-        return FormWindow::backgroundPicture(size);
+        return formBackground(size);
     std::future<QImage> picture = std::move(pending()->background);
     pending().reset();
     return picture.get(); // a missing picture's error comes out here, as it would above

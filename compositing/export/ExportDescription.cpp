@@ -3,7 +3,7 @@
 
 #include "ExportDescription.h"
 
-#include "ExportFolder.h"
+#include "KeptOriginals.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FormSize.h"
+
 #include <QIcon>
 #include <QString>
 #include <QWidget>
@@ -7,10 +9,6 @@
 #include <vector>
 
 namespace tellura {
-
-/// The two sizes of window: nine windows have a 749 x 472 pixel client area, the two large Superstar editors
-/// (SS_Form3, SS_Form6) 814 x 563.
-enum class FormSize { Normal, Large };
 
 /// The common frame of every window of the program: the title "Tellura!", a fixed size with a minimize box and no
 /// maximize box, centred on the screen and wholly inside its free area when first shown, the first control in tab
@@ -33,9 +31,8 @@ public:
     void Unload();
 
     static QSize clientSize(FormSize size);
-    /// The television background of a window of `size`, drawn from its top-left corner; it may reach past the
-    /// window. Throws PictureError when the program's resources lack it (a broken build).
-    static QImage backgroundPicture(FormSize size);
+    /// The television background of a window of `size` (formBackground).
+    static QImage backgroundPicture(FormSize size) { return formBackground(size); }
     /// The program's icon, read once and made the application's, so that every window and dialog shows it. The first
     /// window asks for it only once it has been painted: the window is there sooner, and the icon follows at once.
     static QIcon programIcon();
