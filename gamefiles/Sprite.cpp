@@ -383,6 +383,8 @@ QByteArray encodeSprite(const Sprite& sprite) {
             quint64 unbounded = std::numeric_limits<quint64>::max();
             const SpriteFrame before = decodeFrameAt(frame.original, 0, context, unbounded);
             if (before.samePixels(frame)) {
+                if (before.transparentIndex != frame.transparentIndex)
+                    checkSeeThrough(frame, &before, context);
                 if (before.sameHeader(frame)) {
                     frames.push_back(frame.original);
                 } else {
