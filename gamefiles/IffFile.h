@@ -134,6 +134,8 @@ public:
     static IffFile parse(QByteArray bytes, const FileLabel& file);
 
     const FileLabel& file() const { return m_file; }
+    /// The chunks in file order. Pointers and references to them (also from find and chunksOfType) last until the
+    /// next addChunk; replaceContent keeps them.
     const std::vector<Chunk>& chunks() const { return m_chunks; }
     /// The first chunk of that type and id, or nullptr.
     const Chunk* find(ChunkType type, quint16 id) const;
