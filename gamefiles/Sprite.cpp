@@ -177,18 +177,6 @@ void putFrameHeader(QByteArray& out, const SpriteFrame& frame) {
     putLe16(out, quint16(frame.x));
 }
 
-void putCommand(QByteArray& out, int command, int count) {
-    putLe16(out, quint16((command << 13) | count));
-}
-
-void putEmptyRows(QByteArray& out, int& rows) {
-    while (rows > 0) {
-        const int n = std::min(rows, kMaxCount);
-        putCommand(out, kEmptyRows, n);
-        rows -= n;
-    }
-}
-
 /// Refuses a frame that draws a pixel it changes (from `before`, when given) in its see-through index.
 void checkSeeThrough(const SpriteFrame& frame, const SpriteFrame* before, const FrameContext& context) {
     const bool compare = before && before->width == frame.width && before->height == frame.height &&
@@ -222,12 +210,46 @@ QByteArray encodeFrame(const SpriteFrame& frame, const FrameContext& context) {
         refuse(QStringLiteral("has pixel arrays that do not match its size of %1 × %2")
                    .arg(frame.width)
                    .arg(frame.height));
+    for (std::size_t i = 0; i < pixels; ++i)
+        if (frame.drawn[i] && frame.alpha[i] > SpriteFrame::kOpaque)
+            refuse(QStringLiteral("has a pixel of alpha %1 at (%2, %3), above the 31 alpha can be")
+                       .arg(frame.alpha[i])
+                       .arg(i % std::size_t(frame.width))
+                       .arg(i / std::size_t(frame.width)));
     const bool colourOnly = (frame.flags & 2) == 0;
+    const auto kindAt = [&](std::size_t i) {
+        if (frame.alpha[i] < SpriteFrame::kOpaque)
+            return kAlphaRun;
+        return colourOnly && frame.depth[i] == SpriteFrame::kFarthest ? kColourRun : kOpaqueRun;
+    };
 
-    QByteArray out;
-    out.reserve(kFrameHeaderSize + 2 + qsizetype(pixels) * 2 + frame.height * 4);
-    putFrameHeader(out, frame);
+    // Written through a pointer into a buffer as large as the frame can need: at most a command, three bytes and a
+    // pad byte a pixel, a row marker and a command 4 a row.
+    QByteArray out(qsizetype(kFrameHeaderSize + 2 + 4 * std::size_t(frame.height) + 6 * pixels), Qt::Uninitialized);
+    uchar* const start = reinterpret_cast<uchar*>(out.data());
+    uchar* p = start;
+    const auto put16 = [&](int value) {
+        p[0] = uchar(value & 0xFF);
+        p[1] = uchar((value >> 8) & 0xFF);
+        p += 2;
+    };
+    const auto putCommand16 = [&](int command, int count) { put16((command << 13) | count); };
+    put16(frame.width);
+    put16(frame.height);
+    put16(int(frame.flags & 0xFFFF));
+    put16(int(frame.flags >> 16));
+    put16(frame.paletteField);
+    put16(frame.transparentIndex);
+    put16(quint16(frame.y));
+    put16(quint16(frame.x));
     int emptyRows = 0;
+    const auto flushEmptyRows = [&] {
+        while (emptyRows > 0) {
+            const int n = std::min(emptyRows, kMaxCount);
+            putCommand16(kEmptyRows, n);
+            emptyRows -= n;
+        }
+    };
     for (int row = 0; row < frame.height; ++row) {
         const std::size_t base = std::size_t(row) * std::size_t(frame.width);
         const std::uint8_t* drawn = frame.drawn.data() + base;
@@ -238,56 +260,47 @@ QByteArray encodeFrame(const SpriteFrame& frame, const FrameContext& context) {
             ++emptyRows;
             continue;
         }
-        putEmptyRows(out, emptyRows);
-        const qsizetype rowStart = out.size();
-        putCommand(out, kRow, 0);
-        const std::uint8_t* colour = frame.colour.data() + base;
-        const std::uint8_t* depth = frame.depth.data() + base;
-        const std::uint8_t* alpha = frame.alpha.data() + base;
-        const auto kindAt = [&](int x) {
-            if (alpha[x] > SpriteFrame::kOpaque)
-                refuse(QStringLiteral("has a pixel of alpha %1 at (%2, %3), above the 31 alpha can be")
-                           .arg(alpha[x])
-                           .arg(x)
-                           .arg(row));
-            if (alpha[x] < SpriteFrame::kOpaque)
-                return kAlphaRun;
-            return colourOnly && depth[x] == SpriteFrame::kFarthest ? kColourRun : kOpaqueRun;
-        };
+        flushEmptyRows();
+        uchar* const rowStart = p;
+        p += 2;
         int x = 0;
         while (x < end) {
             int n = 1;
             if (!drawn[x]) {
                 while (x + n < end && !drawn[x + n] && n < kMaxCount)
                     ++n;
-                putCommand(out, kGap, n);
+                putCommand16(kGap, n);
                 x += n;
                 continue;
             }
-            const int kind = kindAt(x);
-            while (x + n < end && drawn[x + n] && n < kMaxCount && kindAt(x + n) == kind)
+            const int kind = kindAt(base + std::size_t(x));
+            while (x + n < end && drawn[x + n] && n < kMaxCount && kindAt(base + std::size_t(x + n)) == kind)
                 ++n;
-            putCommand(out, kind, n);
-            for (int i = x; i < x + n; ++i) {
+            putCommand16(kind, n);
+            const std::uint8_t* colour = frame.colour.data() + base + std::size_t(x);
+            const std::uint8_t* depth = frame.depth.data() + base + std::size_t(x);
+            const std::uint8_t* alpha = frame.alpha.data() + base + std::size_t(x);
+            for (int i = 0; i < n; ++i) {
                 if (kind != kColourRun)
-                    out.append(char(depth[i]));
-                out.append(char(colour[i]));
+                    *p++ = depth[i];
+                *p++ = colour[i];
                 if (kind == kAlphaRun)
-                    out.append(char(alpha[i]));
+                    *p++ = alpha[i];
             }
             if (kind != kOpaqueRun && n % 2 != 0)
-                out.append(kPadByte);
+                *p++ = uchar(kPadByte);
             x += n;
         }
-        const qsizetype length = out.size() - rowStart;
+        const qsizetype length = p - rowStart;
         if (length > kMaxCount)
             refuse(
                 QStringLiteral("needs %1 bytes for row %2, more than the 8,191 a row can hold").arg(length).arg(row));
-        out[rowStart] = char(length & 0xFF);
-        out[rowStart + 1] = char((length >> 8) & 0xFF); // command 0 in the top three bits
+        rowStart[0] = uchar(length & 0xFF); // command 0 in the top three bits
+        rowStart[1] = uchar((length >> 8) & 0xFF);
     }
-    putEmptyRows(out, emptyRows);
-    putCommand(out, kEnd, 0);
+    flushEmptyRows();
+    putCommand16(kEnd, 0);
+    out.truncate(p - start);
     return out;
 }
 
