@@ -56,9 +56,7 @@ FarArchive FarArchive::parse(QByteArray bytes, const FileLabel& file) {
         if (sizeAgain != entry.size)
             refuse(QStringLiteral("file %1 of the archive has two different sizes (%2 and %3 bytes); a compressed "
                                   "archive is not known")
-                       .arg(shown)
-                       .arg(entry.size)
-                       .arg(sizeAgain));
+                       .arg(shown, QString::number(entry.size), QString::number(sizeAgain)));
         if (entry.offset < kFarHeaderSize || entry.offset > quint64(data.size()) ||
             entry.size > quint64(data.size()) - entry.offset)
             refuse(QStringLiteral("file %1 of the archive lies outside the archive").arg(shown));

@@ -60,7 +60,7 @@ QString Chunk::label() const {
 }
 
 QString Chunk::description() const {
-    return QStringLiteral("%1 %2 #%3").arg(kindOf(type()), type().text()).arg(id());
+    return QStringLiteral("%1 %2 #%3").arg(kindOf(type()), type().text(), QString::number(id()));
 }
 
 GameFileError Chunk::error(const QString& reason, GameFileError::Action action) const {
@@ -94,8 +94,8 @@ ResourceMap ResourceMap::parse(QByteArrayView content) {
         const quint32 count = le32(content, at + 4);
         at += kMapGroupHeaderSize;
         if (count > quint64((size - at) / kMapEntryMinimum))
-            refuse(
-                QStringLiteral("it lists %1 %2 chunks, more than it has room for").arg(count).arg(group.type.text()));
+            refuse(QStringLiteral("it lists %1 %2 chunks, more than it has room for")
+                       .arg(QString::number(count), group.type.text()));
         group.entries.reserve(count);
         for (quint32 e = 0; e < count; ++e) {
             if (size - at < 8)
@@ -167,8 +167,7 @@ IffFile IffFile::parse(QByteArray bytes, const FileLabel& file) {
                                   : QStringLiteral("the chunk after %1").arg(iff.m_chunks.back().description());
         if (data.size() - at < Chunk::kHeaderSize)
             throw GameFileError(file, QStringLiteral("%1 is cut short: the file ends %2 bytes into its 76-byte header")
-                                          .arg(where)
-                                          .arg(data.size() - at));
+                                          .arg(where, QString::number(data.size() - at)));
         const quint32 size = be32(data, at + 4);
         Chunk chunk;
         chunk.m_buffer = iff.m_bytes;
@@ -179,12 +178,10 @@ IffFile IffFile::parse(QByteArray bytes, const FileLabel& file) {
         if (size < Chunk::kHeaderSize)
             throw GameFileError(file, QStringLiteral("%1 (at byte %2) gives its size as %3 bytes, less than its own "
                                                      "76-byte header")
-                                          .arg(chunk.description())
-                                          .arg(at)
-                                          .arg(size));
+                                          .arg(chunk.description(), QString::number(at), QString::number(size)));
         if (size > quint64(data.size() - at))
-            throw GameFileError(
-                file, QStringLiteral("%1 (at byte %2) runs past the end of the file").arg(chunk.description()).arg(at));
+            throw GameFileError(file, QStringLiteral("%1 (at byte %2) runs past the end of the file")
+                                          .arg(chunk.description(), QString::number(at)));
         chunk.m_size = size;
         iff.m_chunks.push_back(std::move(chunk));
         at += size;
@@ -228,9 +225,7 @@ void IffFile::readResourceMap() {
             const auto found = byOffset.find(entry.offset);
             if (found == byOffset.end() || !(found->second->type() == group.type)) {
                 m_mapProblem = QStringLiteral("its resource map lists %1 #%2 at byte %3, where no such chunk starts")
-                                   .arg(group.type.text())
-                                   .arg(entry.id)
-                                   .arg(entry.offset);
+                                   .arg(group.type.text(), QString::number(entry.id), QString::number(entry.offset));
                 return;
             }
         }

@@ -75,6 +75,10 @@ private slots:
         QTest::newRow("chunk size below its header") << tooSmall
                                                      << "Cannot read “t.iff”: palette chunk PALT #3 (at byte 64) gives "
                                                         "its size as 40 bytes, less than its own 76-byte header.";
+        QByteArray percent = tooLarge;
+        percent.replace(64 + 860, 4, "%1\xB3%");
+        QTest::newRow("a chunk type that looks like a placeholder")
+            << percent << "Cannot read “t.iff”: chunk %1\u00B3% #128 (at byte 924) runs past the end of the file.";
         QTest::newRow("chunk size past the end")
             << tooLarge << "Cannot read “t.iff”: sprite chunk SPR2 #128 (at byte 924) runs past the end of the file.";
     }
