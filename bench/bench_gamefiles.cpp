@@ -6,6 +6,11 @@
 // The yardstick is read/<file> of the same run: writing should cost at most twice as much. Both work on the bytes in
 // memory, so the disk does not blur the comparison. Nothing is drawn here: drawing the draw groups is the compositing
 // layer's work.
+//
+// --keep-freed-memory (glibc only) tells the allocator to keep freed memory rather than hand it back to the system.
+// With the allocator as it comes, each write's output (the whole file, 50 KB to 1.4 MB) is returned to the system at
+// the end of its iteration and taken again in the next, and on a virtual machine those trims and page faults can cost
+// more than the writing itself; the flag shows the library's own share.
 
 #include "ObjectFile.h"
 #include "Sprite.h"
@@ -15,6 +20,10 @@
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 using namespace tellura::game;
 
@@ -89,6 +98,18 @@ void measureWrite(benchmark::State& state, const QString& name, const QByteArray
 } // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--keep-freed-memory") == 0) {
+#ifdef __GLIBC__
+            mallopt(M_TRIM_THRESHOLD, 1 << 30);
+            mallopt(M_MMAP_THRESHOLD, 1 << 30);
+#else
+            std::fprintf(stderr, "--keep-freed-memory needs glibc; ignored.\n");
+#endif
+            std::memmove(argv + i, argv + i + 1, sizeof(char*) * std::size_t(argc - i));
+            --argc;
+            break;
+        }
     benchmark::Initialize(&argc, argv);
     const QDir folder(objectsFolder());
     const QStringList files = folder.entryList({"*.far", "*.flr", "*.wll"}, QDir::Files, QDir::Name);
