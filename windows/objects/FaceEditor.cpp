@@ -86,48 +86,6 @@ bool isIndexedBitmap(const QString& path) {
     return bits >= 1 && bits <= 8;
 }
 
-/// Where a handle is: a corner, or for the move handle the top-left corner it moves.
-QPointF handlePoint(const Face& face, FaceHandle handle) {
-    switch (handle) {
-    case FaceHandle::TopRight:
-        return face.topRight;
-    case FaceHandle::BottomLeft:
-        return face.bottomLeft;
-    case FaceHandle::TopLeft:
-    case FaceHandle::Move:
-        break;
-    }
-    return face.topLeft;
-}
-
-/// Where the move handle is drawn: the middle of the face.
-QPointF faceMiddle(const Face& face) {
-    return face.topLeft + (face.topEdge() + face.leftEdge()) / 2;
-}
-
-/// A face to start with on a frame of `frame`: on a wall rising to the right (the top edge one row up for every two
-/// columns), half the frame wide, in its middle, its corners on whole pixels.
-Face startingFace(QSize frame) {
-    const double width = std::max(4.0, std::round(frame.width() / 2.0));
-    const double height = std::max(4.0, std::round(std::min(frame.height() / 3.0, width)));
-    // The middle of the face lies half its top edge's rise and half its height below topLeft.
-    const QPointF topLeft(std::round((frame.width() - width) / 2),
-                          std::round(frame.height() / 2.0 - (height - width / 2) / 2));
-    return Face{topLeft, topLeft + QPointF(width, -width / 2), topLeft + QPointF(0, height)};
-}
-
-/// Whether the face holds the centre of at least one pixel of a frame of `frame`.
-bool coversAPixel(const Face& face, QSize frame) {
-    if (face.isDegenerate())
-        return false;
-    const QRect pixels = face.pixelBounds(frame);
-    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
-        for (int x = pixels.left(); x <= pixels.right(); ++x)
-            if (face.containsPixel(x, y))
-                return true;
-    return false;
-}
-
 struct SlantText {
     Slant slant;
     const char* name;
@@ -1072,24 +1030,11 @@ void FaceEditor::dragHandle(FaceHandle handle, const Face& from, QPointF point) 
 }
 
 void FaceEditor::stepHandle(QPointF step) {
-    const QPointF from = handlePoint(m_face, m_handle);
-    Face moved = moveHandle(m_face, m_handle, from + step, m_slant);
-    // How far the handle went along the key's direction, for each step asked: under a slant a corner slides along a
-    // line, and the step is stretched so that it goes one whole step that way.
-    const double along =
-        QPointF::dotProduct(handlePoint(moved, m_handle) - from, step) / QPointF::dotProduct(step, step);
-    if (!(along > 1e-9))
-        return;
-    if (std::abs(along - 1) > 1e-9)
-        moved = moveHandle(m_face, m_handle, from + step / along, m_slant);
-    applyFace(moved);
+    applyFace(steppedHandle(m_face, m_handle, step, m_slant));
 }
 
 void FaceEditor::setCorner(FaceHandle corner, QPointF point) {
-    Face face = m_face;
-    (corner == FaceHandle::TopRight     ? face.topRight
-     : corner == FaceHandle::BottomLeft ? face.bottomLeft
-                                        : face.topLeft) = point;
+    const Face face = withCorner(m_face, corner, point);
     if (face.isDegenerate() || face == m_face) {
         showFaceNumbers(); // what was typed cannot be: the fields show the face again
         return;
