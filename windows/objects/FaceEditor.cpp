@@ -6,6 +6,7 @@
 #include "ChangeScreen.h"
 #include "Colour.h"
 #include "ExportFolder.h"
+#include "FaceCanvas.h"
 #include "FormBuilder.h"
 #include "FramingButtons.h"
 #include "Messages.h"
@@ -31,11 +32,9 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -59,8 +58,6 @@ constexpr QSize kCutBox(240, 150);
 constexpr int kLargestFrame = 4096;
 /// How long after the last change the face is written into the faces file.
 constexpr int kKeepDelayMs = 1000;
-/// How near, in screen pixels, the mouse must come to a handle to take it.
-constexpr double kHandleReach = 7;
 
 QString quoted(const QString& text) {
     return QStringLiteral("\u201c%1\u201d").arg(text);
@@ -109,174 +106,6 @@ const char* const kCornerNames[] = {"TopLeftX", "TopLeftY", "TopRightX", "TopRig
 
 } // namespace
 
-// ---- The frame with the face over it ----
-
-/// The large frame, zoomed, with the face drawn over it: its outline (the picture's top edge marked), a handle at
-/// each of its three corners and a move handle in its middle.
-class FaceCanvas : public QWidget {
-public:
-    explicit FaceCanvas(FaceEditor* editor)
-        : m_editor(editor) {
-        setObjectName(QStringLiteral("FaceCanvas"));
-        setFocusPolicy(Qt::StrongFocus);
-        setMouseTracking(true);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setAccessibleName(QStringLiteral("The sprite's large frame and the face"));
-        setToolTip(QStringLiteral("Drag a corner of the face, or its middle to move it (the picture's top edge is "
-                                  "orange).\nThe arrow keys move the handle taken last by a pixel, with Shift by ten; "
-                                  "the space bar takes the next handle."));
-        setAccessibleDescription(QStringLiteral("The large frame of the sprite and the face on which the picture "
-                                                "is laid. ") +
-                                 toolTip());
-        fit();
-    }
-
-    /// Takes the size of the frame at the zoom chosen.
-    void fit() {
-        const QImage& frame = m_editor->m_shown;
-        setFixedSize(frame.isNull() ? QSize(272, 384) : frame.size() * m_editor->m_frameZoom);
-        update();
-    }
-
-    /// Where sprite point `p` is drawn, in the widget's pixels.
-    QPointF onScreen(QPointF p) const { return p * m_editor->m_frameZoom; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        const QImage& frame = m_editor->m_shown;
-        if (frame.isNull()) {
-            painter.fillRect(rect(), QColor(kLightGrey));
-            painter.setPen(Qt::black);
-            const QString hint = m_editor->m_frames.empty() || m_editor->m_frames.front().problem.isEmpty()
-                                     ? QStringLiteral("Open the folder you exported the object to with \u201cExport "
-                                                      "Folder\u2026\u201d, or one exported sprite with "
-                                                      "\u201cSprite\u2026\u201d. You can also drop either here.")
-                                     : m_editor->m_frames.front().problem;
-            painter.drawText(rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap, hint);
-            return;
-        }
-        // Each sprite pixel a square of zoom × zoom screen pixels, as the game's pixels are.
-        painter.drawImage(QRect(QPoint(0, 0), frame.size() * m_editor->m_frameZoom), frame);
-
-        const Face& face = m_editor->m_face;
-        const QPolygonF outline{onScreen(face.topLeft), onScreen(face.topRight), onScreen(face.bottomRight()),
-                                onScreen(face.bottomLeft)};
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(QColor(0, 0, 0, 170), 3));
-        painter.drawPolygon(outline);
-        painter.setPen(QPen(Qt::white, 1, Qt::DashLine));
-        painter.drawPolygon(outline);
-        // The picture's top edge, so that it is plain which way up the picture goes.
-        painter.setPen(QPen(QColor(255, 140, 0), 2));
-        painter.drawLine(outline[0], outline[1]);
-
-        const FaceHandle chosen = m_editor->m_handle;
-        const auto handleBrush = [chosen](FaceHandle handle) {
-            return handle == chosen ? QColor(255, 140, 0) : QColor(Qt::white);
-        };
-        painter.setPen(QPen(Qt::black, 1));
-        for (const FaceHandle corner : {FaceHandle::TopLeft, FaceHandle::TopRight, FaceHandle::BottomLeft}) {
-            painter.setBrush(handleBrush(corner));
-            const QPointF at = onScreen(handlePoint(face, corner));
-            painter.drawRect(QRectF(at - QPointF(4.5, 4.5), QSizeF(9, 9)));
-        }
-        painter.setBrush(handleBrush(FaceHandle::Move));
-        const QPointF middle = onScreen(faceMiddle(face));
-        painter.drawEllipse(middle, 5.5, 5.5);
-        painter.drawLine(middle - QPointF(3, 0), middle + QPointF(3, 0));
-        painter.drawLine(middle - QPointF(0, 3), middle + QPointF(0, 3));
-    }
-
-    void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton || m_editor->m_shown.isNull())
-            return QWidget::mousePressEvent(event);
-        const std::optional<FaceHandle> handle = handleAt(event->position());
-        if (!handle)
-            return;
-        m_editor->chooseHandle(*handle);
-        m_dragged = handle;
-        m_dragFrom = m_editor->m_face;
-        m_pressedAt = event->position();
-    }
-
-    void mouseMoveEvent(QMouseEvent* event) override {
-        if (!m_dragged) {
-            const std::optional<FaceHandle> handle =
-                m_editor->m_shown.isNull() ? std::nullopt : handleAt(event->position());
-            setCursor(!handle ? Qt::ArrowCursor : *handle == FaceHandle::Move ? Qt::SizeAllCursor : Qt::CrossCursor);
-            return;
-        }
-        // The handle keeps where it was taken relative to the mouse, so it does not jump to the pointer.
-        const QPointF moved = (event->position() - m_pressedAt) / m_editor->m_frameZoom;
-        m_editor->dragHandle(*m_dragged, m_dragFrom, handlePoint(m_dragFrom, *m_dragged) + moved);
-    }
-
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton)
-            m_dragged.reset();
-    }
-
-    void keyPressEvent(QKeyEvent* event) override {
-        const double step = (event->modifiers() & Qt::ShiftModifier) ? 10 : 1;
-        QPointF move;
-        switch (event->key()) {
-        case Qt::Key_Left:
-            move = QPointF(-step, 0);
-            break;
-        case Qt::Key_Right:
-            move = QPointF(step, 0);
-            break;
-        case Qt::Key_Up:
-            move = QPointF(0, -step);
-            break;
-        case Qt::Key_Down:
-            move = QPointF(0, step);
-            break;
-        case Qt::Key_Space: {
-            // The handles in turn, for a maker without a mouse.
-            const FaceHandle next[] = {FaceHandle::TopRight, FaceHandle::BottomLeft, FaceHandle::Move,
-                                       FaceHandle::TopLeft};
-            m_editor->chooseHandle(next[int(m_editor->m_handle)]);
-            return;
-        }
-        default:
-            return QWidget::keyPressEvent(event);
-        }
-        if (!m_editor->m_shown.isNull())
-            m_editor->stepHandle(move);
-    }
-
-private:
-    /// The handle under `position`: the nearest corner within reach, else the move handle, which the whole inside of
-    /// the face also takes.
-    std::optional<FaceHandle> handleAt(QPointF position) const {
-        const Face& face = m_editor->m_face;
-        std::optional<FaceHandle> nearest;
-        double best = kHandleReach;
-        for (const FaceHandle corner : {FaceHandle::TopLeft, FaceHandle::TopRight, FaceHandle::BottomLeft}) {
-            const QPointF away = onScreen(handlePoint(face, corner)) - position;
-            const double distance = std::hypot(away.x(), away.y());
-            if (distance <= best) {
-                best = distance;
-                nearest = corner;
-            }
-        }
-        if (nearest)
-            return nearest;
-        const QPointF away = onScreen(faceMiddle(face)) - position;
-        if (std::hypot(away.x(), away.y()) <= kHandleReach || face.contains(position / m_editor->m_frameZoom))
-            return FaceHandle::Move;
-        return std::nullopt;
-    }
-
-    FaceEditor* m_editor;
-    std::optional<FaceHandle> m_dragged;
-    Face m_dragFrom;
-    QPointF m_pressedAt;
-};
-
 // ---- The window ----
 
 QString FaceEditor::windowName() {
@@ -292,6 +121,9 @@ FaceEditor::FaceEditor(const FileDialogProvider& dialogs)
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setFont(formFont(FontStyle::Dialog));
     buildWindow();
+    connect(m_canvas, &FaceCanvas::handleTaken, this, &FaceEditor::chooseHandle);
+    connect(m_canvas, &FaceCanvas::handleDragged, this, &FaceEditor::dragHandle);
+    connect(m_canvas, &FaceCanvas::stepAsked, this, &FaceEditor::stepHandle);
 
     m_openDialog = dialogs(this, QStringLiteral("CommonDialog2"));
     m_saveDialog = dialogs(this, QStringLiteral("CommonDialog1"));
@@ -840,8 +672,8 @@ void FaceEditor::loadView() {
     showSlant();
     showFaceNumbers();
     updateControls();
+    m_canvas->setProblem(m_frames.empty() ? QString() : m_frames.front().problem);
     refresh(false);
-    m_canvas->fit();
     if (!m_shown.isNull()) {
         const QPointF middle = m_canvas->onScreen(faceMiddle(m_face));
         m_canvasArea->ensureVisible(int(middle.x()), int(middle.y()), 120, 120);
@@ -1013,7 +845,7 @@ void FaceEditor::setSlant(Slant slant) {
 
 void FaceEditor::chooseHandle(FaceHandle handle) {
     m_handle = handle;
-    m_canvas->update();
+    m_canvas->setChosenHandle(handle);
 }
 
 void FaceEditor::applyFace(const Face& face) {
@@ -1095,7 +927,7 @@ void FaceEditor::setFrameZoom(int zoom) {
     const QPointF middle((across->value() + m_canvasArea->viewport()->width() / 2.0) / m_frameZoom,
                          (down->value() + m_canvasArea->viewport()->height() / 2.0) / m_frameZoom);
     m_frameZoom = zoom;
-    m_canvas->fit();
+    m_canvas->setZoom(zoom);
     across->setValue(int(middle.x() * zoom - m_canvasArea->viewport()->width() / 2.0));
     down->setValue(int(middle.y() * zoom - m_canvasArea->viewport()->height() / 2.0));
 }
@@ -1111,7 +943,8 @@ void FaceEditor::refresh(bool faceMoved) {
     } else {
         m_shown = QImage();
     }
-    m_canvas->update();
+    m_canvas->setFrame(m_shown);
+    m_canvas->setFace(m_face);
 
     // The picture box: the picture as it lies on the face, in the face's shape, in the middle of the box. Moving the
     // face changes nothing in it.
@@ -1182,7 +1015,7 @@ void FaceEditor::showFaceNumbers() {
         const QSignalBlocker quiet(m_corners[i]);
         m_corners[i]->setValue(values[i]);
     }
-    m_canvas->update();
+    m_canvas->setFace(m_face);
 }
 
 void FaceEditor::showSlant() {

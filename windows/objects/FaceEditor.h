@@ -155,8 +155,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    friend class FaceCanvas;
-
     /// One frame of the chosen view.
     struct Frame {
         int zoom = 0;
