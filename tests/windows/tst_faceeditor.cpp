@@ -116,6 +116,8 @@ private slots:
     void damagedFacesFileIsSetAsideAndSaid();
     void singleSpriteIsSavedThroughTheDialog_data();
     void singleSpriteIsSavedThroughTheDialog();
+    void spriteOfAnExportPaintsOnItsOriginal_data();
+    void spriteOfAnExportPaintsOnItsOriginal();
     void drop_data();
     void drop();
     void previewFollowsTheFace();
@@ -689,6 +691,55 @@ void TestFaceEditor::singleSpriteIsSavedThroughTheDialog() {
     m_dialogs.answer(sprite, fileType);
     QVERIFY(editor->save());
     QCOMPARE(fileBytes(kept), original);
+}
+
+// A sprite of an export opened on its own is painted on its original, wherever Tellura! kept it, and saving it over
+// itself keeps that original: a file Tellura! painted is never kept as one.
+void TestFaceEditor::spriteOfAnExportPaintsOnItsOriginal_data() {
+    QTest::addColumn<QString>("before"); // what was done to the export before the sprite is opened
+    QTest::newRow("nothing yet: the file is its own original") << "nothing";
+    QTest::newRow("saved with the export folder") << "saved";
+    QTest::newRow("saved through the dialog by an older Tellura!") << "kept beside";
+}
+
+void TestFaceEditor::spriteOfAnExportPaintsOnItsOriginal() {
+    QFETCH(QString, before);
+    const QString folder = m_dir->filePath(QStringLiteral("export"));
+    QVERIFY(!writePaintingExport(folder).isEmpty());
+    const QString large = QDir(folder).filePath(QStringLiteral("painting/Painting_large_front_p.bmp"));
+    const QByteArray original = fileBytes(large);
+    const QString keptAtTheTop = originalCopyPath(folder, large);
+    const QString keptBeside = originalCopyPath(QFileInfo(large).absolutePath(), large);
+    const QString red = writePicture(QStringLiteral("red.png"), uniform(QSize(60, 40), Qt::red));
+    if (before == QLatin1String("saved")) {
+        FaceEditor* painter = showEditor();
+        QVERIFY(painter->openExportFolder(folder));
+        QVERIFY(painter->openPicture(red));
+        QVERIFY(painter->save());
+        QVERIFY(fileBytes(large) != original);
+        painter->Unload();
+        QVERIFY(QTest::qWaitFor([] { return !Forms::loaded(FaceEditor::windowName()); }));
+    } else if (before == QLatin1String("kept beside")) {
+        QVERIFY(writeTestFile(keptBeside, original));
+        QVERIFY(writeBytes(large, rle8Bitmap(boardSprite(kSpriteSize))));
+    }
+    const QString kept = before == QLatin1String("kept beside") ? keptBeside : keptAtTheTop;
+    const QString notKept = before == QLatin1String("kept beside") ? keptAtTheTop : keptBeside;
+
+    FaceEditor* editor = showEditor();
+    QVERIFY(editor);
+    m_dialogs.answer(large);
+    QVERIFY(clickButton(editor, QStringLiteral("OpenSprite")));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('\n')));
+    QCOMPARE(editor->shownFrame(), rgb32(ownSprite()));
+
+    QVERIFY(editor->openPicture(writePicture(QStringLiteral("blue.png"), uniform(QSize(60, 40), Qt::blue))));
+    m_dialogs.answer(large);
+    QVERIFY(editor->save());
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('\n')));
+    QCOMPARE(rgb32(LoadPicture(large)), editor->shownFrame());
+    QCOMPARE(fileBytes(kept), original);
+    QVERIFY(!QFileInfo::exists(notKept));
 }
 
 // ---- Dropping and the preview ----

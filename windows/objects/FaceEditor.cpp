@@ -54,8 +54,6 @@ namespace {
 
 /// The picture box's inner size: the face's shape is fitted into it.
 constexpr QSize kCutBox(240, 150);
-/// The largest sprite frame opened: the game's frames are a few hundred pixels at most.
-constexpr int kLargestFrame = 4096;
 /// How long after the last change the face is written into the faces file.
 constexpr int kKeepDelayMs = 1000;
 
@@ -299,7 +297,7 @@ void FaceEditor::buildWindow() {
             const int index = corner * 2 + axis;
             number->setObjectName(QString::fromLatin1(kCornerNames[index]));
             number->setDecimals(2);
-            number->setRange(-kLargestFrame, 2 * kLargestFrame);
+            number->setRange(-kLargestFaceFrame, 2 * kLargestFaceFrame);
             number->setSingleStep(1);
             number->setKeyboardTracking(false);
             number->setAccessibleName(
@@ -466,22 +464,13 @@ void FaceEditor::chooseExportFolder() {
 }
 
 bool FaceEditor::openSprite(const QString& path) {
-    const QFileInfo info(path);
-    const QString full = QDir::cleanPath(info.absoluteFilePath());
-    // Painting again starts from the sprite as it was exported, when Tellura! kept it beside the file.
-    const QString templatePath = exportedTemplatePath(info.absolutePath(), full);
-    const QSize size = PictureSize(templatePath);
-    if (size.width() > kLargestFrame || size.height() > kLargestFrame) {
-        tellUser(this, QStringLiteral("Cannot use %1 as a sprite: it is %2 \u00d7 %3 pixels, far larger than any "
-                                      "sprite of The Sims.")
-                           .arg(quotedFileName(path))
-                           .arg(size.width())
-                           .arg(size.height()));
+    // Painting again starts from the sprite as it was exported, wherever Tellura! kept it.
+    FaceView opened = FaceView::spriteFile(path);
+    if (const QString why = opened.problem(); !why.isEmpty()) {
+        tellUser(this, why);
         return false;
     }
-    const std::optional<QImage> sprite = loadPictureOrTell(this, templatePath);
-    if (!sprite)
-        return false;
+    const QString full = opened.frames().front().path;
 
     keepFace();
     m_root.clear();
@@ -492,23 +481,18 @@ bool FaceEditor::openSprite(const QString& path) {
     {
         const QSignalBlocker quiet(m_spriteList);
         m_spriteList->clear();
-        m_spriteList->addItem(info.fileName());
+        m_spriteList->addItem(QFileInfo(full).fileName());
         m_spriteList->item(0)->setToolTip(QDir::toNativeSeparators(full));
         m_spriteList->setCurrentRow(0);
     }
     m_sprite = 0;
     m_view = -1;
-    Frame frame;
-    frame.path = full;
-    frame.describedName = info.fileName();
-    frame.base = sprite->convertToFormat(QImage::Format_RGB32);
-    frame.seeThrough = toQRgb(kSeeThroughYellow);
     const Face before = m_face;
     const bool hadFrame = !m_shown.isNull();
-    m_frames = {frame};
+    m_viewFrames = std::move(opened);
     loadView();
     // One sprite after another of the same object: the face stays where it was when it still lies on the frame.
-    if (hadFrame && coversAPixel(before, frame.base.size()))
+    if (hadFrame && coversAPixel(before, m_viewFrames.largeSize()))
         setFace(before);
     return true;
 }
@@ -540,21 +524,16 @@ bool FaceEditor::selectSprite(int index) {
     const std::array<bool, 4> has = views();
     const auto first = std::ranges::find(has, true);
     m_view = first == has.end() ? -1 : int(first - has.begin());
-    m_frames = m_view < 0 ? std::vector<Frame>() : describedFrames(m_view);
+    m_viewFrames = m_view < 0 ? FaceView() : describedView(m_view);
     loadView();
     return true;
 }
 
 std::array<bool, 4> FaceEditor::views() const {
-    std::array<bool, 4> has{};
     if (m_sprite < 0 || m_sprite >= int(m_listed.size()))
-        return has;
+        return {};
     const Listed& listed = m_listed[std::size_t(m_sprite)];
-    for (const DescribedFrame& frame : m_descriptions[listed.description].sprites[listed.sprite].frames) {
-        if (frame.zoom == 0 && frame.channel('p') && frame.rotation >= 0 && frame.rotation < 4)
-            has[std::size_t(frame.rotation)] = true;
-    }
-    return has;
+    return viewsWithLargeFrame(m_descriptions[listed.description].sprites[listed.sprite]);
 }
 
 bool FaceEditor::selectView(int rotation) {
@@ -562,58 +541,23 @@ bool FaceEditor::selectView(int rotation) {
         return false;
     keepFace();
     m_view = rotation;
-    m_frames = describedFrames(rotation);
+    m_viewFrames = describedView(rotation);
     loadView();
     return true;
 }
 
 QStringList FaceEditor::framePaths() const {
     QStringList paths;
-    for (const Frame& frame : m_frames)
+    for (const FaceFrame& frame : m_viewFrames.frames())
         paths << frame.path;
     return paths;
 }
 
-std::vector<FaceEditor::Frame> FaceEditor::describedFrames(int rotation) const {
-    std::vector<Frame> frames;
+FaceView FaceEditor::describedView(int rotation) const {
     if (m_sprite < 0 || m_sprite >= int(m_listed.size()))
-        return frames;
+        return {};
     const Listed& listed = m_listed[std::size_t(m_sprite)];
-    const ExportDescription& description = m_descriptions[listed.description];
-    for (const DescribedFrame& described : description.sprites[listed.sprite].frames) {
-        const DescribedChannel* colours = described.channel('p');
-        if (described.rotation != rotation || !colours)
-            continue;
-        Frame frame;
-        frame.zoom = described.zoom;
-        frame.path = colours->path;
-        frame.describedName = colours->fileName;
-        if (frame.path.isEmpty()) {
-            frame.problem = QStringLiteral("The export description %1 names %2 as the %3 frame, but the export "
-                                           "folder has no such file.")
-                                .arg(quotedFileName(description.path), quoted(colours->fileName), zoomWord(frame.zoom));
-        } else {
-            // Composed on the sprite as it was exported: the kept original once Tellura! has written the file.
-            const QString templatePath = exportedTemplatePath(m_root, frame.path);
-            const QSize size = PictureSize(templatePath);
-            try {
-                if (size.width() > kLargestFrame || size.height() > kLargestFrame) {
-                    throw PictureError(templatePath, QStringLiteral("Cannot use %1: it is %2 \u00d7 %3 pixels, far "
-                                                                    "larger than any sprite of The Sims.")
-                                                         .arg(quotedFileName(templatePath))
-                                                         .arg(size.width())
-                                                         .arg(size.height()));
-                }
-                frame.base = LoadPicture(templatePath).convertToFormat(QImage::Format_RGB32);
-                frame.seeThrough = seeThroughColour(templatePath, described.transparentPixel);
-            } catch (const PictureError& error) {
-                frame.problem = error.message();
-            }
-        }
-        frames.push_back(std::move(frame));
-    }
-    std::ranges::stable_sort(frames, {}, &Frame::zoom);
-    return frames;
+    return FaceView::described(m_root, m_descriptions[listed.description], listed.sprite, rotation);
 }
 
 std::optional<FaceKey> FaceEditor::faceKey() const {
@@ -649,8 +593,8 @@ void FaceEditor::loadView() {
     m_touched = false;
     m_status->clear(); // what was saved is said of the view it was saved from
     m_shown = QImage();
-    const auto large = std::ranges::find_if(m_frames, [](const Frame& f) { return f.zoom == 0 && !f.base.isNull(); });
-    const QSize frameSize = large == m_frames.end() ? QSize() : large->base.size();
+    const FaceFrame* large = m_viewFrames.large();
+    const QSize frameSize = m_viewFrames.largeSize();
 
     const std::optional<FaceKey> key = faceKey();
     const std::optional<KeptFace> kept = key ? m_faces.find(*key) : std::nullopt;
@@ -666,13 +610,13 @@ void FaceEditor::loadView() {
         m_framing.zoom = 1;
     }
     m_framingButtons->setMode(m_framing.mode);
-    if (large != m_frames.end())
+    if (large)
         m_shown = large->base; // refresh() lays the picture on it
     decodeForFraming();
     showSlant();
     showFaceNumbers();
     updateControls();
-    m_canvas->setProblem(m_frames.empty() ? QString() : m_frames.front().problem);
+    m_canvas->setProblem(m_viewFrames.frames().empty() ? QString() : m_viewFrames.frames().front().problem);
     refresh(false);
     if (!m_shown.isNull()) {
         const QPointF middle = m_canvas->onScreen(faceMiddle(m_face));
@@ -935,14 +879,8 @@ void FaceEditor::setFrameZoom(int zoom) {
 // ---- Showing ----
 
 void FaceEditor::refresh(bool faceMoved) {
-    const auto large = std::ranges::find_if(m_frames, [](const Frame& f) { return f.zoom == 0 && !f.base.isNull(); });
-    if (large != m_frames.end()) {
-        m_shown = large->base.copy();
-        if (hasPicture())
-            paintOnFace(m_shown, 0, m_face, m_prepared, m_framing);
-    } else {
-        m_shown = QImage();
-    }
+    const FaceFrame* large = m_viewFrames.large();
+    m_shown = large ? FaceView::painted(*large, m_face, m_prepared, m_framing) : QImage();
     m_canvas->setFrame(m_shown);
     m_canvas->setFace(m_face);
 
@@ -1033,7 +971,7 @@ void FaceEditor::updateControls() {
         view->setChecked(rotation == m_view);
     }
     m_viewButtons->setExclusive(true);
-    const bool frame = std::ranges::any_of(m_frames, [](const Frame& f) { return f.zoom == 0 && !f.base.isNull(); });
+    const bool frame = m_viewFrames.large() != nullptr;
     m_saveButton->setEnabled(frame && hasPicture());
     m_previewButton->setEnabled(frame);
     m_slantChoice->setEnabled(frame);
@@ -1053,13 +991,13 @@ void FaceEditor::updateControls() {
         files << QDir::toNativeSeparators(m_singlePath);
     } else if (m_sprite >= 0 && m_view >= 0) {
         QStringList zooms;
-        for (const Frame& each : m_frames) {
+        for (const FaceFrame& each : m_viewFrames.frames()) {
             zooms << (each.problem.isEmpty()
                           ? zoomWord(each.zoom)
                           : QStringLiteral("%1 (%2)").arg(zoomWord(each.zoom), each.path.isEmpty()
                                                                                    ? QStringLiteral("missing")
                                                                                    : QStringLiteral("unreadable")));
-            files << (each.path.isEmpty() ? each.describedName + QStringLiteral(" (missing)")
+            files << (each.path.isEmpty() ? each.name + QStringLiteral(" (missing)")
                                           : QDir::toNativeSeparators(QDir(m_root).relativeFilePath(each.path)));
         }
         note = QStringLiteral("%1, view %2: %3")
@@ -1083,27 +1021,16 @@ bool FaceEditor::save() {
 }
 
 bool FaceEditor::saveIntoExportFolder() {
-    // Read afresh: each file is composed on what is on the disk now, and every one is read before any is written.
-    const std::vector<Frame> frames = describedFrames(m_view);
-    std::vector<SpriteReplacement> replacements;
-    for (const Frame& frame : frames) {
-        if (!frame.problem.isEmpty()) {
-            tellUser(this, frame.problem + QStringLiteral(" Nothing was saved."));
-            return false;
-        }
-        QImage sprite = frame.base.copy();
-        paintOnFace(sprite, frame.zoom, m_face, m_prepared, m_framing);
-        replacements.push_back({frame.path, sprite, m_root, frame.base});
-    }
+    QStringList written;
     try {
-        replaceSpritesKeepingOriginals(replacements);
+        // Read afresh: each file is composed on what is on the disk now, and every one is read before any is written.
+        written = m_viewFrames.reread().save(m_face, m_prepared, m_framing);
     } catch (const PictureError& error) {
         tellUser(this, error.message() + QStringLiteral(" Nothing was saved."));
         return false;
     }
-    QStringList written;
-    for (const SpriteReplacement& each : replacements)
-        written << QDir::toNativeSeparators(QDir(m_root).relativeFilePath(each.path));
+    for (QString& each : written)
+        each = QDir::toNativeSeparators(QDir(m_root).relativeFilePath(each));
     report(written.size() == 1 ? QStringLiteral("Saved %1 in the export folder.").arg(written.front())
                                : QStringLiteral("Saved %1 files in the export folder: %2.")
                                      .arg(written.size())
@@ -1122,12 +1049,13 @@ bool FaceEditor::saveThroughDialog() {
     if (!dialog.ShowSave())
         return false;
     const BitmapDepth depth = dialog.fileType == 2 ? BitmapDepth::Rgb24 : BitmapDepth::Indexed8;
-    const QImage& base = m_frames.front().base;
+    const QImage& base = m_viewFrames.large()->base;
     const QString path = dialog.path;
     try {
-        // A sprite that is being replaced (a picture of its very size) is kept, once, in tellura-originals beside it.
+        // A sprite that is being replaced (a picture of its very size) keeps its original, once, where its export
+        // keeps it, or beside it.
         if (PictureSize(path) == m_shown.size()) {
-            const SpriteReplacement replacement{path, m_shown, QFileInfo(path).absolutePath(), base};
+            const SpriteReplacement replacement{path, m_shown, keptOriginalsRoot(path), base};
             replaceSpritesKeepingOriginals(std::span(&replacement, 1), depth);
         } else {
             SavePicture(m_shown, path, depth, base);
@@ -1160,18 +1088,12 @@ void FaceEditor::showPreview() {
 QImage FaceEditor::previewImage() const {
     std::array<PreviewFrame, kZoomCount> frames{};
     for (int zoom = 0; zoom < kZoomCount; ++zoom) {
-        const auto frame =
-            std::ranges::find_if(m_frames, [zoom](const Frame& f) { return f.zoom == zoom && !f.base.isNull(); });
-        if (frame == m_frames.end())
+        const auto frame = std::ranges::find_if(m_viewFrames.frames(),
+                                                [zoom](const FaceFrame& f) { return f.zoom == zoom && f.isRead(); });
+        if (frame == m_viewFrames.frames().end())
             continue;
         PreviewFrame& shown = frames[std::size_t(zoom)];
-        if (zoom == 0) {
-            shown.drawn = m_shown;
-        } else {
-            shown.drawn = frame->base.copy();
-            if (hasPicture())
-                paintOnFace(shown.drawn, zoom, m_face, m_prepared, m_framing);
-        }
+        shown.drawn = zoom == 0 ? m_shown : FaceView::painted(*frame, m_face, m_prepared, m_framing);
         shown.base = frame->base;
         shown.seeThrough = frame->seeThrough;
     }
