@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <array>
 
-namespace tellura::compose {
+namespace tellura::composer {
 
 namespace {
 
@@ -324,31 +324,35 @@ FramingChoice parseFraming(const Arguments& args) {
                                         "whole picture.")
                              .arg(focus ? "focus" : "zoom", framingName(choice.mode))};
     }
+    // A number is refused quoting it as typed: written back from a double, 64.0000001 would read 64.
     if (focus) {
         const QString text = args.values.value("focus");
         const QList<QStringView> parts = QStringView(text).split(u',');
-        const std::optional<double> x = parts.size() == 2 ? numberFrom(parts[0]) : std::nullopt;
-        const std::optional<double> y = parts.size() == 2 ? numberFrom(parts[1]) : std::nullopt;
-        if (!x || !y) {
-            throw UsageError{QStringLiteral("--focus is two numbers FX,FY (the centre of the part shown, as fractions "
-                                            "of the picture's width and height), not “%1”.")
+        // A fraction, or nothing (which no fraction is).
+        const auto fraction = [&](qsizetype i) {
+            const std::optional<double> f = parts.size() == 2 ? numberFrom(parts[i]) : std::nullopt;
+            return f && *f >= 0 && *f <= 1 ? *f : -1.0;
+        };
+        const double x = fraction(0), y = fraction(1);
+        if (x < 0 || y < 0) {
+            throw UsageError{QStringLiteral("--focus is two numbers FX,FY from 0 to 1 (the centre of the part shown, "
+                                            "as fractions of the picture's width and height), not “%1”.")
                                  .arg(text)};
         }
-        choice.focus = QPointF(*x, *y);
+        choice.focus = QPointF(x, y);
     }
+    // The editors zoom no closer either; a part smaller still would show less than a pixel of a photo.
     if (zoom) {
         const QString text = args.values.value("zoom");
         const std::optional<double> value = numberFrom(text);
-        if (!value)
-            throw UsageError{QStringLiteral("--zoom must be a number from 1 to 64, not “%1”.").arg(text)};
+        if (!value || !(*value >= 1 && *value <= kMaxFramingZoom)) {
+            throw UsageError{
+                QStringLiteral("--zoom must be a number from 1 to %1, not “%2”.").arg(kMaxFramingZoom).arg(text)};
+        }
         choice.zoom = *value;
     }
     if (const QString problem = framingProblem(choice); !problem.isEmpty())
         throw UsageError{problem};
-    // The editors zoom no closer either; a part smaller still would show less than a pixel of a photo.
-    if (choice.zoom > kMaxFramingZoom) {
-        throw UsageError{QStringLiteral("The zoom must be at most %1, not %2.").arg(kMaxFramingZoom).arg(choice.zoom)};
-    }
     return choice;
 }
 
@@ -558,4 +562,4 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     return line;
 }
 
-} // namespace tellura::compose
+} // namespace tellura::composer

@@ -13,7 +13,7 @@
 #include <optional>
 #include <span>
 
-namespace tellura::compose {
+namespace tellura::composer {
 
 /// One option of the command line, as the help lists it.
 struct Option {
@@ -80,4 +80,4 @@ QString helpText();
 /// Every television, tile and channel of both editions with its file name and sprite note, one a line, tab-separated.
 QString listText();
 
-} // namespace tellura::compose
+} // namespace tellura::composer

@@ -26,7 +26,7 @@
 #include <optional>
 
 using namespace tellura;
-using namespace tellura::compose;
+using namespace tellura::composer;
 
 namespace {
 
