@@ -325,6 +325,7 @@ private slots:
     void faceOnTemplate_data();
     void faceOnTemplate();
     void faceReplacingItsTemplate();
+    void faceOnATemplateOfAnExportFolder();
     void faceInExportFolder_data();
     void faceInExportFolder();
     void faceInExportFolderRefused_data();
@@ -1024,6 +1025,40 @@ void TestCompose::faceReplacingItsTemplate() {
         QCOMPARE(readAll(m_out->filePath("tellura-originals/Board.bmp")), original);
         QVERIFY2(readAll(board) == expectedBytes, qPrintable(QStringLiteral("run %1").arg(runs)));
     }
+}
+
+// A template that is a sprite of an export folder is painted on the original the export keeps: saved over itself,
+// it keeps its original at the top of the export folder, as a save into the export does; saved elsewhere, it is still
+// painted on that original, never on the file Tellura! wrote.
+void TestCompose::faceOnATemplateOfAnExportFolder() {
+    const QString root = m_out->filePath("export");
+    QVERIFY(!testing::writeExport(root, "Easel", easelExport()).isEmpty());
+    const QString large = root + '/' + canvasFiles(2)[0];
+    const QByteArray original = readAll(large);
+    const QImage expected = paintedFace(LoadPicture(large), 0, kBoardFace, m_picture, FramingChoice());
+
+    const Run inPlace =
+        compose({"--template", large, "--face", kBoardFace, "--output-dir", QFileInfo(large).path(), m_picture},
+                m_fixtures.path());
+    QCOMPARE(inPlace.err, QString());
+    QCOMPARE(inPlace.exitCode, 0);
+    QCOMPARE(readAll(root + "/tellura-originals/" + canvasFiles(2)[0]), original);
+    QVERIFY(!QFileInfo::exists(QFileInfo(large).path() + "/tellura-originals"));
+    QVERIFY(readAll(large) == encodeBitmap(expected, BitmapDepth::Indexed8,
+                                           LoadPicture(root + "/tellura-originals/" + canvasFiles(2)[0])));
+
+    const QString elsewhere = m_out->filePath("elsewhere");
+    QVERIFY(QDir().mkdir(elsewhere));
+    // A smaller face, so that the first run's picture would show around it on the file written.
+    const QString smaller = "30,40,60,25,30,60";
+    const Run copy =
+        compose({"--template", large, "--face", smaller, "--output-dir", elsewhere, "--depth", "24", m_picture},
+                m_fixtures.path());
+    QCOMPARE(copy.err, QString());
+    QCOMPARE(copy.exitCode, 0);
+    QCOMPARE(LoadPicture(elsewhere + '/' + QFileInfo(large).fileName()).convertToFormat(QImage::Format_RGB32),
+             paintedFace(LoadPicture(root + "/tellura-originals/" + canvasFiles(2)[0]), 0, smaller, m_picture,
+                         FramingChoice()));
 }
 
 // A face of a sprite of an export folder, found through its description: every zoom of the view is painted, with

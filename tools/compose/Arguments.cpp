@@ -28,9 +28,10 @@ constexpr std::array kOptions{
     Option{"template", "SPRITE.bmp",
            "paint on this 136 x 384 bitmap (the sprite you exported, RLE-compressed or not) instead of the built-in "
            "sprite. With --face, the sprite to paint on, of any size, taken as a frame of the large zoom; the result "
-           "is saved in the output folder under the template's name (ending in .bmp). If that is the template itself, "
-           "its original is first kept in tellura-originals/ beside it, and every later run paints on that original "
-           "again."},
+           "is saved in the output folder under the template's name (ending in .bmp), painted on the template's "
+           "original when Tellura! kept one. If that is the template itself, its original is first kept in "
+           "tellura-originals/ beside it (or at the top of the export folder it lies in), and every later run paints "
+           "on that original again."},
     Option{"face", "X0,Y0,X1,Y1,X2,Y2",
            "X0,Y0,X1,Y1,X2,Y2: paint on this flat face of the sprite instead of a television's screen: where the "
            "picture's top-left, "
@@ -69,7 +70,7 @@ constexpr std::array kOptions{
         "case): every zoom of its view is replaced, each original kept once under DIR/tellura-originals/."},
     Option{"rotation", "N",
            "N: the view of --sprite to paint on, 0 to 3 (the description's \"rot\"); by default the view of the "
-           "sprite's first frame."},
+           "sprite's first large frame."},
     Option{
         "object", "NAME",
         "NAME: the object whose --sprite is meant, when several export descriptions in DIR have a sprite of that name "

@@ -10,6 +10,7 @@
 #include "ExportFolder.h"
 #include "Face.h"
 #include "FaceSampler.h"
+#include "FaceView.h"
 #include "Framing.h"
 #include "NativeNames.h"
 #include "PictureFiles.h"
@@ -175,8 +176,8 @@ std::optional<Face> faceOn(const Request& request, QSize largeSize) {
     return parsed.face;
 }
 
-// --face with --template: the picture on that face of the template, saved in the output folder under the template's
-// name.
+// --face with --template: the picture on that face of the template (its kept original, when Tellura! replaced it
+// before), saved in the output folder under the template's name.
 int faceOnTemplate(const Request& request) {
     const QString outputDir = userFilePath(request.outputDir);
     if (!QFileInfo(outputDir).isDir()) {
@@ -185,35 +186,31 @@ int faceOnTemplate(const Request& request) {
     }
     const QString templatePath = userFilePath(request.spriteTemplate);
     const QString target = QDir::cleanPath(QDir(outputDir).absoluteFilePath(faceOutputName(templatePath)));
-    // Saved over the template itself, the template is an exported sprite being changed in place: its original is kept
-    // beside it, once, and read from there ever after, so that running the same command again gives the same file.
+    // Saved over the template itself, the template is an exported sprite being changed in place: its original is kept,
+    // once, and read from there ever after, so that running the same command again gives the same file.
     const QFileInfo targetInfo(target);
     const QFileInfo templateInfo(templatePath);
     const bool inPlace = targetInfo.exists() && templateInfo.exists() &&
                          targetInfo.canonicalFilePath() == templateInfo.canonicalFilePath();
-    const QString originalsRoot = targetInfo.absolutePath();
 
-    QImage original;
-    try {
-        original = LoadPicture(inPlace ? exportedTemplatePath(originalsRoot, target) : templatePath);
-    } catch (const PictureError& error) {
-        return fail(CannotRead, error.message());
-    }
-    const std::optional<Face> face = faceOn(request, original.size());
+    const FaceView view = FaceView::spriteFile(templatePath);
+    if (const QString why = view.problem(); !why.isEmpty())
+        return fail(CannotRead, why);
+    const std::optional<Face> face = faceOn(request, view.largeSize());
     if (!face)
         return WrongUsage;
-    QImage sprite = original.convertToFormat(QImage::Format_RGB32);
+    PreparedPicture picture;
     try {
-        paintOnFace(sprite, 0, *face, PreparedPicture(LoadPicture(request.picture)), request.framing);
+        picture = PreparedPicture(LoadPicture(request.picture));
     } catch (const PictureError& error) {
         return fail(CannotRead, error.message());
     }
     try {
         if (inPlace) {
-            const SpriteReplacement replacement{target, sprite, originalsRoot, original};
-            replaceSpritesKeepingOriginals(std::span(&replacement, 1), request.depth);
+            view.save(*face, picture, request.framing, request.depth);
         } else {
-            SavePicture(sprite, target, request.depth, original);
+            const FaceFrame& large = *view.large();
+            SavePicture(FaceView::painted(large, *face, picture, request.framing), target, request.depth, large.base);
         }
     } catch (const PictureError& error) {
         return fail(CannotWrite, error.message());
@@ -247,16 +244,17 @@ int faceIntoExportFolder(const Request& request) {
     // The sprites of that name, in every description.
     struct Named {
         const ExportDescription* description;
-        const DescribedSprite* sprite;
+        std::size_t sprite;
     };
     std::vector<Named> named;
     QStringList spriteNames;
     for (const ExportDescription& description : descriptions) {
-        for (const DescribedSprite& sprite : description.sprites) {
-            if (!spriteNames.contains(sprite.name, Qt::CaseInsensitive))
-                spriteNames << sprite.name;
-            if (sprite.name.compare(request.spriteName, Qt::CaseInsensitive) == 0)
-                named.push_back({&description, &sprite});
+        for (std::size_t i = 0; i < description.sprites.size(); ++i) {
+            const QString& name = description.sprites[i].name;
+            if (!spriteNames.contains(name, Qt::CaseInsensitive))
+                spriteNames << name;
+            if (name.compare(request.spriteName, Qt::CaseInsensitive) == 0)
+                named.push_back({&description, i});
         }
     }
     if (named.empty()) {
@@ -286,7 +284,7 @@ int faceIntoExportFolder(const Request& request) {
         QStringList places;
         for (const Named& each : named) {
             places << QStringLiteral("“%1” in %2 (object “%3”)")
-                          .arg(each.sprite->name, quoted(relative(each.description->path)),
+                          .arg(each.description->sprites[each.sprite].name, quoted(relative(each.description->path)),
                                each.description->objectName());
         }
         const QString last = places.takeLast();
@@ -296,28 +294,25 @@ int faceIntoExportFolder(const Request& request) {
                                     .arg(request.spriteName, places.join(QStringLiteral(", ")), last));
     }
     const ExportDescription& description = *named.front().description;
-    const DescribedSprite& sprite = *named.front().sprite;
+    const DescribedSprite& sprite = description.sprites[named.front().sprite];
 
-    // The views that have a colour file, and the files of the one asked for (or of the first frame's).
+    // A face lies on a view's large frame: the views that have one, and the one asked for (or the first frame's).
+    const std::array<bool, 4> has = viewsWithLargeFrame(sprite);
     QStringList views;
-    for (const DescribedFrame& frame : sprite.frames) {
-        if (frame.channel('p') != nullptr && !views.contains(QString::number(frame.rotation)))
-            views << QString::number(frame.rotation);
+    for (int rotation = 0; rotation < 4; ++rotation) {
+        if (has[std::size_t(rotation)])
+            views << QString::number(rotation);
     }
     if (views.isEmpty()) {
-        return fail(CannotRead, QStringLiteral("The sprite “%1” of %2 has no frame with a colour file; nothing was "
-                                               "written.")
+        return fail(CannotRead, QStringLiteral("The sprite “%1” of %2 has no large frame with a colour file; nothing "
+                                               "was written.")
                                     .arg(sprite.name, quoted(relative(description.path))));
     }
-    const int rotation = request.rotation.value_or(sprite.frames.front().rotation);
-    std::vector<ExportedFile> files;
-    for (ExportedFile& file : describedFiles(description, sprite, rotation)) {
-        if (file.isMissing() ||
-            std::ranges::none_of(files, [&](const ExportedFile& seen) { return seen.path == file.path; }))
-            files.push_back(std::move(file));
-    }
-    if (files.empty()) {
-        std::ranges::sort(views);
+    const auto first = std::ranges::find_if(sprite.frames, [](const DescribedFrame& frame) {
+        return frame.zoom == 0 && frame.channel('p') && frame.rotation >= 0 && frame.rotation < 4;
+    });
+    const int rotation = request.rotation.value_or(first->rotation);
+    if (!has[std::size_t(rotation)]) {
         return fail(CannotRead, QStringLiteral("The sprite “%1” of %2 has no view %3; its views are %4. Nothing was "
                                                "written.")
                                     .arg(sprite.name, quoted(relative(description.path)))
@@ -328,21 +323,10 @@ int faceIntoExportFolder(const Request& request) {
     }
 
     // Every file is read before any is written; each is painted on its original when Tellura! replaced it before.
-    std::vector<QImage> originals;
-    for (const ExportedFile& file : files) {
-        if (file.isMissing()) {
-            return fail(CannotRead,
-                        QStringLiteral("The export description %1 names %2 for the %3 zoom, but the export "
-                                       "folder has no such file. Nothing was written.")
-                            .arg(quoted(relative(description.path)), quoted(file.describedName), zoomWord(file.zoom)));
-        }
-        try {
-            originals.push_back(LoadPicture(exportedTemplatePath(root, file.path)));
-        } catch (const PictureError& error) {
-            return fail(CannotRead, error.message() + QStringLiteral(" Nothing was written."));
-        }
-    }
-    const std::optional<Face> face = faceOn(request, originals.front().size() * zoomFactor(files.front().zoom));
+    const FaceView view = FaceView::described(root, description, named.front().sprite, rotation);
+    if (const QString why = view.problem(); !why.isEmpty())
+        return fail(CannotRead, why + QStringLiteral(" Nothing was written."));
+    const std::optional<Face> face = faceOn(request, view.largeSize());
     if (!face)
         return WrongUsage;
     PreparedPicture picture;
@@ -351,19 +335,14 @@ int faceIntoExportFolder(const Request& request) {
     } catch (const PictureError& error) {
         return fail(CannotRead, error.message() + QStringLiteral(" Nothing was written."));
     }
-    std::vector<SpriteReplacement> replacements;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        QImage painted = originals[i].convertToFormat(QImage::Format_RGB32);
-        paintOnFace(painted, files[i].zoom, *face, picture, request.framing);
-        replacements.push_back({files[i].path, painted, root, originals[i]});
-    }
+    QStringList written;
     try {
-        replaceSpritesKeepingOriginals(replacements, request.depth);
+        written = view.save(*face, picture, request.framing, request.depth);
     } catch (const PictureError& error) {
         return fail(CannotWrite, error.message());
     }
-    for (const SpriteReplacement& each : replacements)
-        printPath(each.path);
+    for (const QString& path : written)
+        printPath(path);
     return Success;
 }
 
