@@ -114,6 +114,7 @@ private slots:
     void saveIsAllOrNothing();
     void facesComeBackWhenTheFolderIsOpenedAgain();
     void damagedFacesFileIsSetAsideAndSaid();
+    void aNewPictureStartsWithAFreshCut();
     void singleSpriteIsSavedThroughTheDialog_data();
     void singleSpriteIsSavedThroughTheDialog();
     void spriteOfAnExportPaintsOnItsOriginal_data();
@@ -640,6 +641,49 @@ void TestFaceEditor::damagedFacesFileIsSetAsideAndSaid() {
     QVERIFY(editor->selectView(2));
     QVERIFY(FacesFile::read(folder).find({QStringLiteral("Painting"), QStringLiteral("painting"), 0}));
     QCOMPARE(m_messages.size(), 1);
+}
+
+// The part of a picture that fills a face belongs to that picture: a kept cut comes back with the picture it was
+// made for, and a new picture (opened, pasted, or after the export is opened again) starts centred, at zoom 1, in the
+// framing kept.
+void TestFaceEditor::aNewPictureStartsWithAFreshCut() {
+    const QString folder = m_dir->filePath(QStringLiteral("export"));
+    QVERIFY(!writePaintingExport(folder).isEmpty());
+    const FramingChoice fresh{Framing::Fill};
+    const FramingChoice keptCut{Framing::Fill, QPointF(0.2, 0.8), 3};
+    {
+        FacesFile faces = FacesFile::read(folder);
+        faces.set({QStringLiteral("Painting"), QStringLiteral("painting"), 0},
+                  {Face{QPointF(20, 200), QPointF(100, 160), QPointF(20, 260)}, keptCut});
+        faces.write();
+    }
+    FaceEditor* editor = showEditor();
+    QVERIFY(editor);
+    QVERIFY(editor->openExportFolder(folder));
+    QCOMPARE(editor->framing().mode, Framing::Fill);
+
+    QVERIFY(editor->openPicture(writePicture(QStringLiteral("red.png"), halves(QSize(400, 100)))));
+    QCOMPARE(editor->framing(), fresh);
+
+    // The cut chosen for this picture comes back with it from another view.
+    auto* box = editor->findChild<PictureBox*>(QStringLiteral("CutBox"));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Plus);
+    QTest::keyClick(box, Qt::Key_Right);
+    const FramingChoice chosen = editor->framing();
+    QVERIFY(chosen != fresh);
+    QVERIFY(editor->selectView(2));
+    QCOMPARE(editor->framing(), fresh);
+    QVERIFY(editor->selectView(0));
+    QCOMPARE(editor->framing(), chosen);
+
+    // Another picture, pasted: its own cut, here and when the view is chosen again.
+    editor->setPicture(uniform(QSize(300, 200), Qt::blue));
+    QCOMPARE(editor->framing(), fresh);
+    QVERIFY(editor->selectView(2));
+    QVERIFY(editor->selectView(0));
+    QCOMPARE(editor->framing(), fresh);
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('\n')));
 }
 
 // ---- A single sprite ----

@@ -65,6 +65,11 @@ QString quotedPath(const QString& path) {
     return quoted(QDir::toNativeSeparators(path));
 }
 
+/// A view's key as one string, for m_cutPicture.
+QString cutKey(const FaceKey& key) {
+    return QStringLiteral("%1\n%2\n%3").arg(key.object, key.sprite).arg(key.view);
+}
+
 /// Whether the file is a bitmap of 8 bits or fewer a pixel, as the object tool exports sprites (a photo almost never
 /// is one), read from its header.
 bool isIndexedBitmap(const QString& path) {
@@ -421,6 +426,8 @@ bool FaceEditor::openExportFolder(const QString& folder) {
     }
 
     keepFace();
+    if (root != m_root)
+        m_cutPicture.clear();
     m_root = root;
     m_singlePath.clear();
     m_descriptions = std::move(found);
@@ -577,6 +584,10 @@ void FaceEditor::keepFace(bool tell) {
     const KeptFace now{m_face, m_framing};
     if (m_faces.find(*key) != now)
         m_faces.set(*key, now);
+    if (hasPicture())
+        m_cutPicture.insert(cutKey(*key), m_pictureSerial);
+    else
+        m_cutPicture.remove(cutKey(*key));
     if (!m_faces.isChanged())
         return;
     try {
@@ -602,6 +613,11 @@ void FaceEditor::loadView() {
         m_face = kept->face;
         m_slant = slantOf(m_face);
         m_framing = kept->framing;
+        // The kept cut belongs to the picture it was chosen for; another picture starts afresh in the framing kept.
+        if (hasPicture() && m_cutPicture.value(cutKey(*key), -1) != m_pictureSerial) {
+            m_framing.focus = QPointF(0.5, 0.5);
+            m_framing.zoom = 1;
+        }
     } else {
         m_face = startingFace(frameSize.isValid() ? frameSize : kSpriteSize);
         m_slant = Slant::WallRising;
@@ -643,19 +659,18 @@ QSize coverFor(const QImage& frame, const FramingChoice& framing) {
 } // namespace
 
 bool FaceEditor::openPicture(const QString& path) {
-    // A new picture starts with its whole cut; the first one after the export was opened keeps the cut kept with the
-    // face, so that the same photo comes back as it was placed.
+    // A new picture starts with its whole cut, centred, in the framing chosen: a cut kept with the face was chosen
+    // for another picture.
     FramingChoice framing = m_framing;
-    if (hasPicture()) {
-        framing.focus = QPointF(0.5, 0.5);
-        framing.zoom = 1;
-    }
+    framing.focus = QPointF(0.5, 0.5);
+    framing.zoom = 1;
     const QSize wanted = coverFor(m_shown, framing);
     const std::optional<QImage> picture = loadPictureOrTell(this, path, wanted);
     if (!picture)
         return false;
     m_framing = framing;
     m_picture = *picture;
+    ++m_pictureSerial;
     m_picturePath = path;
     m_decodedFor = wanted;
     m_pictureName->setText(QFileInfo(path).fileName());
@@ -669,12 +684,11 @@ bool FaceEditor::openPicture(const QString& path) {
 void FaceEditor::setPicture(const QImage& picture) {
     if (picture.isNull())
         return;
-    if (hasPicture()) {
-        m_framing.focus = QPointF(0.5, 0.5);
-        m_framing.zoom = 1;
-    }
+    m_framing.focus = QPointF(0.5, 0.5);
+    m_framing.zoom = 1;
     m_picture =
         picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    ++m_pictureSerial;
     m_picturePath.clear();
     m_decodedFor = m_picture.size();
     m_pictureName->setText(

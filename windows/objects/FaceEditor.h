@@ -9,6 +9,7 @@
 #include "FormWindow.h"
 #include "Framing.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPointer>
 #include <QString>
@@ -237,6 +238,9 @@ private:
     FacesFile m_faces;
     bool m_facesFailed = false; ///< keeping the faces failed once and was said; not said again for this folder
     bool m_touched = false;     ///< the maker changed the face or its framing since the view was opened or kept
+    /// For each view whose face was kept (its FaceKey as cutKey() writes it), the picture its cut was chosen for:
+    /// a kept cut comes back only with that picture.
+    QHash<QString, int> m_cutPicture;
 
     // The face
     Face m_face;
@@ -245,11 +249,13 @@ private:
     FramingChoice m_framing;
     int m_frameZoom = 2;
 
-    // The picture: as decoded, the file it came from (empty when pasted), the size it was decoded for, prepared.
+    // The picture: as decoded, the file it came from (empty when pasted), the size it was decoded for, prepared; and
+    // which picture it is, counting every picture laid on the face (0 before the first).
     QImage m_picture;
     QString m_picturePath;
     QSize m_decodedFor;
     PreparedPicture m_prepared;
+    int m_pictureSerial = 0;
 
     std::unique_ptr<CommonDialog> m_openDialog;   ///< `CommonDialog2`
     std::unique_ptr<CommonDialog> m_saveDialog;   ///< `CommonDialog1`
