@@ -225,9 +225,10 @@ T parseWord(const QString& option, const QString& value, std::span<const T> all,
 struct Arguments {
     QStringList positional;
     QMap<QString, QString> values;
-    bool list = false;
-    bool help = false;
-    bool version = false;
+    /// The switches given, by their names in the table.
+    QStringList switches;
+
+    bool isSet(const char* name) const { return switches.contains(QLatin1String(name)); }
 };
 
 // Where the user typed an option the parser refused, so that the message quotes it as given: "--name",
@@ -294,9 +295,10 @@ Arguments splitArguments(const QStringList& arguments) {
         }
     }
     split.positional = parser.positionalArguments();
-    split.help = parser.isSet(QStringLiteral("help"));
-    split.version = parser.isSet(QStringLiteral("version"));
-    split.list = parser.isSet(QStringLiteral("list"));
+    for (const Option& option : kOptions) {
+        if (!option.valueName && !isArgument(option) && parser.isSet(QString::fromLatin1(option.name)))
+            split.switches << QString::fromLatin1(option.name);
+    }
     return split;
 }
 
@@ -549,11 +551,11 @@ QString helpText() {
 CommandLine parseCommandLine(const QStringList& arguments) {
     const Arguments args = splitArguments(arguments);
     CommandLine line;
-    if (args.help) {
+    if (args.isSet("help")) {
         line.action = CommandLine::Action::Help;
-    } else if (args.version) {
+    } else if (args.isSet("version")) {
         line.action = CommandLine::Action::Version;
-    } else if (args.list) {
+    } else if (args.isSet("list")) {
         if (!args.values.isEmpty() || !args.positional.isEmpty())
             throw UsageError{"--list takes no other options and no picture."};
         line.action = CommandLine::Action::List;
