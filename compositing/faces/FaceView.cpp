@@ -24,8 +24,8 @@ QString quoted(const QString& text) {
 }
 
 /// Reads `frame.base` from the file's kept original when there is one, else from the file; on failure says why in
-/// `frame.problem`.
-void readBitmap(FaceFrame& frame) {
+/// `frame.problem`. Returns the file it read.
+QString readBitmap(FaceFrame& frame) {
     frame.base = QImage();
     const QString readFrom = exportedTemplatePath(frame.originalsRoot, frame.path);
     try {
@@ -43,6 +43,7 @@ void readBitmap(FaceFrame& frame) {
     } catch (const PictureError& error) {
         frame.problem = error.message();
     }
+    return readFrom;
 }
 
 /// The frames of one view of a sprite that an export description lists.
@@ -82,10 +83,9 @@ public:
                         .arg(quoted(QDir::toNativeSeparators(QDir(m_root).relativeFilePath(m_descriptionPath))),
                              quoted(colours.fileName), zoomWord(frame.zoom));
             } else {
-                readBitmap(frame);
+                const QString readFrom = readBitmap(frame);
                 if (frame.isRead())
-                    frame.seeThrough =
-                        seeThroughColour(exportedTemplatePath(m_root, frame.path), frame.seeThroughIndex);
+                    frame.seeThrough = seeThroughColour(readFrom, frame.seeThroughIndex);
             }
             frames.push_back(std::move(frame));
         }
