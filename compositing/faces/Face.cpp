@@ -243,6 +243,65 @@ Face moveHandle(const Face& face, FaceHandle handle, QPointF point, Slant slant)
     return face;
 }
 
+QPointF handlePoint(const Face& face, FaceHandle handle) {
+    switch (handle) {
+    case FaceHandle::TopRight:
+        return face.topRight;
+    case FaceHandle::BottomLeft:
+        return face.bottomLeft;
+    case FaceHandle::TopLeft:
+    case FaceHandle::Move:
+        break;
+    }
+    return face.topLeft;
+}
+
+QPointF faceMiddle(const Face& face) {
+    return face.topLeft + (face.topEdge() + face.leftEdge()) / 2;
+}
+
+Face withCorner(const Face& face, FaceHandle corner, QPointF point) {
+    Face moved = face;
+    (corner == FaceHandle::TopRight     ? moved.topRight
+     : corner == FaceHandle::BottomLeft ? moved.bottomLeft
+                                        : moved.topLeft) = point;
+    return moved;
+}
+
+Face steppedHandle(const Face& face, FaceHandle handle, QPointF step, Slant slant) {
+    const QPointF from = handlePoint(face, handle);
+    const Face moved = moveHandle(face, handle, from + step, slant);
+    // How far the handle went along the step's direction, for each step asked: under a slant a corner slides along a
+    // line, and the step is stretched so that it goes one whole step that way.
+    const double along = dot(handlePoint(moved, handle) - from, step) / dot(step, step);
+    if (!(along > 1e-9))
+        return face;
+    if (std::abs(along - 1) > 1e-9)
+        return moveHandle(face, handle, from + step / along, slant);
+    return moved;
+}
+
+Face startingFace(QSize frame) {
+    // An even width, so that the top edge's rise of half the width ends on a whole pixel too.
+    const double width = std::max(4.0, 2 * std::round(frame.width() / 4.0));
+    const double height = std::max(4.0, std::round(std::min(frame.height() / 3.0, width)));
+    // The middle of the face lies half its top edge's rise and half its height below topLeft.
+    const QPointF topLeft(std::round((frame.width() - width) / 2),
+                          std::round(frame.height() / 2.0 - (height - width / 2) / 2));
+    return Face{topLeft, topLeft + QPointF(width, -width / 2), topLeft + QPointF(0, height)};
+}
+
+bool coversAPixel(const Face& face, QSize spriteSize) {
+    if (face.isDegenerate())
+        return false;
+    const QRect pixels = face.pixelBounds(spriteSize);
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            if (face.containsPixel(x, y))
+                return true;
+    return false;
+}
+
 Face withSlant(const Face& face, Slant slant) {
     const std::vector<Directions> pairs = directionsOf(slant);
     if (pairs.empty())
@@ -312,11 +371,8 @@ FaceParse parseFace(QStringView text, QSize spriteSize) {
                                   .arg(quoted(text))
                                   .arg(spriteSize.width())
                                   .arg(spriteSize.height())};
-    const QRect pixels = face.pixelBounds(spriteSize);
-    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
-        for (int x = pixels.left(); x <= pixels.right(); ++x)
-            if (face.containsPixel(x, y))
-                return {face, {}};
+    if (coversAPixel(face, spriteSize))
+        return {face, {}};
     return {std::nullopt, QStringLiteral("The face %1 covers no pixel of the %2 × %3 sprite: it holds no pixel's "
                                          "centre.")
                               .arg(quoted(text))

@@ -106,6 +106,31 @@ enum class FaceHandle { TopLeft, TopRight, BottomLeft, Move };
 /// result may be degenerate (a corner dragged onto the opposite edge): callers check isDegenerate().
 Face moveHandle(const Face& face, FaceHandle handle, QPointF point, Slant slant);
 
+/// Where a handle is: its corner, and for the move handle the top-left corner it carries.
+QPointF handlePoint(const Face& face, FaceHandle handle);
+
+/// The middle of the face, where its move handle is drawn.
+QPointF faceMiddle(const Face& face);
+
+/// The face with `corner` put exactly at `point` and the other two corners where they were; the move handle stands
+/// for the top-left corner. No slant is kept: this is a corner typed in as numbers.
+Face withCorner(const Face& face, FaceHandle corner, QPointF point);
+
+/// The face after `handle` is moved by `step` as an arrow key moves it, keeping `slant`: under a slant that lets the
+/// corner slide only along a line, the step is stretched along that line so that the handle goes one whole step in
+/// the step's direction (a wall's top-right corner taken a pixel to the right also goes half a pixel up). The face is
+/// returned as it was when the handle cannot go that way at all (a wall's bottom-left corner taken sideways). The
+/// result may be degenerate, as moveHandle's.
+Face steppedHandle(const Face& face, FaceHandle handle, QPointF step, Slant slant);
+
+/// A face to start with on a frame of `frame` pixels: on a wall rising to the right (the top edge one row up for
+/// every two columns), half the frame wide (at least 4 pixels), in its middle, its corners on whole pixels. It always
+/// covers a pixel of the frame.
+Face startingFace(QSize frame);
+
+/// Whether the face holds the centre of at least one pixel of a sprite of `spriteSize`.
+bool coversAPixel(const Face& face, QSize spriteSize);
+
 /// The face reshaped to `slant`: topLeft and both edges' lengths stay, the edges take the slant's directions (for the
 /// floor, the diamond nearer the face's own top edge), turned so that the picture stays as mirrored as it was.
 /// Free returns the face unchanged.

@@ -211,7 +211,8 @@ build_programs() {
     [ "$tests" = ON ] &&
         targets+=(tst_skewpicbox tst_catalogue tst_picturesurface tst_picturefiles tst_exportdescription tst_exportfolder
                   tst_face tst_framing tst_facesampler tst_facesfile tst_preview tst_assets tellura-artwork tst_compose
-                  tst_console tst_fonts tst_previewwindow tst_faceeditor tst_screeneditor)
+                  tst_console tst_fonts tst_previewwindow tst_faceeditor tst_screeneditor tst_faceview
+                  tst_composearguments)
     PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig" PKG_CONFIG_PATH="" \
         cmake --build "$out/build" --parallel "$jobs" --target "${targets[@]}"
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/build/CMakeCache.txt")

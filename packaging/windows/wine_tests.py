@@ -157,7 +157,7 @@ def resource_tests(portable, version):
 
 UNIT_TESTS = ["tst_skewpicbox", "tst_catalogue", "tst_picturesurface", "tst_picturefiles", "tst_exportdescription",
               "tst_exportfolder", "tst_face", "tst_framing", "tst_facesampler", "tst_facesfile", "tst_preview",
-              "tst_assets", "tst_compose", "tst_console"]
+              "tst_assets", "tst_compose", "tst_console", "tst_faceview", "tst_composearguments"]
 
 
 def test_environment(out, stage):

@@ -1,3 +1,4 @@
+#include "Arguments.h"
 #include "BuiltInPictures.h"
 #include "Catalogue.h"
 #include "ComposeSprite.h"
@@ -324,6 +325,7 @@ private slots:
     void faceOnTemplate_data();
     void faceOnTemplate();
     void faceReplacingItsTemplate();
+    void faceOnATemplateOfAnExportFolder();
     void faceInExportFolder_data();
     void faceInExportFolder();
     void faceInExportFolderRefused_data();
@@ -494,80 +496,25 @@ void TestCompose::ownTemplate() {
              expected.convertToFormat(QImage::Format_RGB32));
 }
 
+// Refusals of the command line end the run with 2 and one line, before anything is written. What each command line
+// asks for and why one is refused is tst_composearguments'; here the refusals that need a sprite to decide.
 void TestCompose::usageErrors_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("quoted"); // what the message must say, as the user typed it
 
     const QStringList cheap{"--television", "cheap", "--channel", "action"};
-    QTest::newRow("nothing") << QStringList() << "--television is required";
-    QTest::newRow("no television") << QStringList{"--channel", "action"} << "--television is required";
-    QTest::newRow("no channel") << QStringList{"--television", "cheap"} << "--channel is required";
-    QTest::newRow("unknown option") << (QStringList(cheap) << "--colour"
-                                                           << "red")
-                                    << "unknown option “--colour”";
+    QTest::newRow("nothing") << QStringList() << "--television";
     QTest::newRow("unknown option with its value")
         << (QStringList(cheap) << "--colour=red") << "unknown option “--colour=red”";
-    QTest::newRow("single-dash word") << QStringList{"-television", "cheap", "--channel", "action"}
-                                      << "unknown option “-television”";
-    QTest::newRow("switch given a value") << QStringList{"--list=all"} << "unknown option “--list=all”";
-    QTest::newRow("unknown television") << QStringList{"--television", "plasma", "--channel", "action"} << "“plasma”";
-    QTest::newRow("unknown channel") << QStringList{"--television", "cheap", "--channel", "weather"} << "“weather”";
-    QTest::newRow("unknown edition") << (QStringList(cheap) << "--edition"
-                                                            << "hot-date")
-                                     << "“hot-date”";
-    QTest::newRow("base game has no wall mount")
-        << QStringList{"--television", "wall-mount", "--tile", "left", "--channel", "action"} << "--edition superstar";
-    QTest::newRow("base game has no news")
-        << QStringList{"--television", "cheap", "--channel", "news"} << "--edition superstar";
-    QTest::newRow("two-tile set without --tile")
-        << QStringList{"--television", "expensive", "--channel", "action"} << "--tile left or --tile right";
-    QTest::newRow("one-tile set with --tile") << (QStringList(cheap) << "--tile"
-                                                                     << "left")
-                                              << "leave out --tile";
-    QTest::newRow("tile neither left nor right")
-        << QStringList{"--television", "expensive", "--tile", "middle", "--channel", "action"} << "“middle”";
-    QTest::newRow("depth 16") << (QStringList(cheap) << "--depth"
-                                                     << "16")
-                              << "“16”";
-    QTest::newRow("option without its value") << (QStringList(cheap) << "--depth") << "--depth needs a value";
-    QTest::newRow("option given twice") << (QStringList(cheap) << "--channel"
-                                                               << "horror")
-                                        << "--channel is given twice";
-    QTest::newRow("two pictures") << (QStringList(cheap) << "a.png"
-                                                         << "b.png")
-                                  << "only one picture";
-    QTest::newRow("--export-dir with --output-dir") << (QStringList(cheap) << "--export-dir"
-                                                                           << ".")
-                                                    << "--export-dir cannot be combined";
-    QTest::newRow("--export-dir with --template") << (QStringList(cheap) << "--export-dir"
-                                                                         << "."
-                                                                         << "--template"
-                                                                         << "exported.bmp")
-                                                  << "--export-dir cannot be combined";
-    QTest::newRow("--list with a television") << QStringList{"--list", "--television", "cheap"} << "--list takes no";
+    QTest::newRow("--zoom a hair beyond 64") << (QStringList(cheap) << "photo.png"
+                                                                    << "--framing"
+                                                                    << "fill"
+                                                                    << "--zoom"
+                                                                    << "64.0000001")
+                                             << "“64.0000001”";
 
-    // Framing, with the television and with a face.
-    const QStringList cheapPicture = QStringList(cheap) << "photo.png";
-    QTest::newRow("--framing of no such name") << (cheapPicture + QStringList{"--framing", "stretch"}) << "“stretch”";
-    QTest::newRow("--focus with squeeze") << (cheapPicture + QStringList{"--focus", "0.2,0.5"}) << "--framing fill";
-    QTest::newRow("--zoom with fit") << (cheapPicture + QStringList{"--framing", "fit", "--zoom", "2"})
-                                     << "fit shows the whole picture";
-    const QStringList fill = cheapPicture + QStringList{"--framing", "fill"};
-    QTest::newRow("--focus of one number") << (fill + QStringList{"--focus", "0.5"}) << "two numbers FX,FY";
-    QTest::newRow("--focus of a word") << (fill + QStringList{"--focus", "left,0.5"}) << "“left,0.5”";
-    QTest::newRow("--focus off the picture") << (fill + QStringList{"--focus", "1.5,0.5"}) << "from 0 to 1";
-    QTest::newRow("--focus not a number") << (fill + QStringList{"--focus", "nan,0.5"}) << "nan";
-    QTest::newRow("--focus with a decimal comma") << (fill + QStringList{"--focus", "0,3,0,5"}) << "“0,3,0,5”";
-    QTest::newRow("--zoom below 1") << (fill + QStringList{"--zoom", "0.5"}) << "at least 1";
-    QTest::newRow("--zoom infinite") << (fill + QStringList{"--zoom", "inf"}) << "inf";
-    QTest::newRow("--zoom beyond 64") << (fill + QStringList{"--zoom", "100"}) << "at most 64";
-    QTest::newRow("--framing without a picture") << (QStringList(cheap) << "--framing"
-                                                                        << "fit")
-                                                 << "frame a picture";
-
-    // Faces on a template.
+    // Faces on a template: checked on the template's own size.
     const QStringList onTemplate{"--template", m_fixtures.filePath("exported.bmp"), "--face"};
-    const QString face = "10,100,120,40,10,300";
     QTest::newRow("a face of five numbers") << (onTemplate + QStringList{"1,2,3,4,5", "photo.png"}) << "six numbers";
     QTest::newRow("a face holding a word") << (onTemplate + QStringList{"1,2,3,four,5,6", "photo.png"}) << "“four”";
     QTest::newRow("a face not finite") << (onTemplate + QStringList{"1,2,3,4,inf,6", "photo.png"}) << "“inf”";
@@ -577,19 +524,6 @@ void TestCompose::usageErrors_data() {
         << (onTemplate + QStringList{"200,0,300,0,200,100", "photo.png"}) << "outside the 136 × 384 sprite";
     QTest::newRow("a face that holds no pixel's centre")
         << (onTemplate + QStringList{"10.6,10.6,10.9,10.6,10.6,10.9", "photo.png"}) << "no pixel";
-    QTest::newRow("a face with a framing that cannot be used")
-        << (onTemplate + QStringList{face, "--framing", "fill", "--zoom", "0", "photo.png"}) << "at least 1";
-    QTest::newRow("--face with --television")
-        << (QStringList(cheap) << "--face" << face << "photo.png") << "leave out --television";
-    QTest::newRow("--face without a sprite") << QStringList{"--face", face, "photo.png"} << "--template SPRITE.bmp";
-    QTest::newRow("--face without a picture") << (onTemplate + QStringList{face}) << "needs a picture";
-    QTest::newRow("--face with --preview")
-        << (onTemplate + QStringList{face, "--preview", "p.png", "photo.png"}) << "--preview shows a television";
-    QTest::newRow("--sprite with --template") << (onTemplate + QStringList{face, "--sprite", "news", "photo.png"})
-                                              << "--sprite chooses a sprite of an export folder";
-    QTest::newRow("--rotation without --face") << (QStringList(cheap) << "--rotation"
-                                                                      << "1")
-                                               << "--rotation goes with --face";
 }
 
 void TestCompose::usageErrors() {
@@ -1093,6 +1027,40 @@ void TestCompose::faceReplacingItsTemplate() {
     }
 }
 
+// A template that is a sprite of an export folder is painted on the original the export keeps: saved over itself,
+// it keeps its original at the top of the export folder, as a save into the export does; saved elsewhere, it is still
+// painted on that original, never on the file Tellura! wrote.
+void TestCompose::faceOnATemplateOfAnExportFolder() {
+    const QString root = m_out->filePath("export");
+    QVERIFY(!testing::writeExport(root, "Easel", easelExport()).isEmpty());
+    const QString large = root + '/' + canvasFiles(2)[0];
+    const QByteArray original = readAll(large);
+    const QImage expected = paintedFace(LoadPicture(large), 0, kBoardFace, m_picture, FramingChoice());
+
+    const Run inPlace =
+        compose({"--template", large, "--face", kBoardFace, "--output-dir", QFileInfo(large).path(), m_picture},
+                m_fixtures.path());
+    QCOMPARE(inPlace.err, QString());
+    QCOMPARE(inPlace.exitCode, 0);
+    QCOMPARE(readAll(root + "/tellura-originals/" + canvasFiles(2)[0]), original);
+    QVERIFY(!QFileInfo::exists(QFileInfo(large).path() + "/tellura-originals"));
+    QVERIFY(readAll(large) == encodeBitmap(expected, BitmapDepth::Indexed8,
+                                           LoadPicture(root + "/tellura-originals/" + canvasFiles(2)[0])));
+
+    const QString elsewhere = m_out->filePath("elsewhere");
+    QVERIFY(QDir().mkdir(elsewhere));
+    // A smaller face, so that the first run's picture would show around it on the file written.
+    const QString smaller = "30,40,60,25,30,60";
+    const Run copy =
+        compose({"--template", large, "--face", smaller, "--output-dir", elsewhere, "--depth", "24", m_picture},
+                m_fixtures.path());
+    QCOMPARE(copy.err, QString());
+    QCOMPARE(copy.exitCode, 0);
+    QCOMPARE(LoadPicture(elsewhere + '/' + QFileInfo(large).fileName()).convertToFormat(QImage::Format_RGB32),
+             paintedFace(LoadPicture(root + "/tellura-originals/" + canvasFiles(2)[0]), 0, smaller, m_picture,
+                         FramingChoice()));
+}
+
 // A face of a sprite of an export folder, found through its description: every zoom of the view is painted, with
 // the face halved and quartered, each on its own pixels; the other view, the other sprites and the other object stay;
 // the originals are kept.
@@ -1312,19 +1280,8 @@ void TestCompose::help() {
     QFETCH(QString, option);
     const Run run = compose({option}, m_out->path());
     QCOMPARE(run.exitCode, 0);
-    for (const char* word :
-         {"--edition",    "--television", "--tile", "--channel", "--template", "--depth",    "--output-dir",
-          "--export-dir", "--preview",    "--face", "--sprite",  "--rotation", "--object",   "--framing",
-          "--focus",      "--zoom",       "--list", "--version", "PICTURE",    "Exit status"})
-        QVERIFY2(run.out.contains(word), word);
-    // The kinds of picture this build opens, WebP only where it reads it (the help may wrap the sentence).
-    QVERIFY2(run.out.simplified().contains(QImageReader::supportedImageFormats().contains("webp")
-                                               ? "a BMP, GIF, JPEG, PNG or WebP picture"
-                                               : "a BMP, GIF, JPEG or PNG picture"),
-             qPrintable(run.out));
-    // A terminal of 80 columns shows every line whole, without breaking it in the middle of a word.
-    for (const QString& line : run.out.split('\n'))
-        QVERIFY2(line.size() <= 79, qPrintable(line));
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.out, composer::helpText());
     QCOMPARE(entries(m_out->path()), QStringList());
 }
 

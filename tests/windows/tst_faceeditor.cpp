@@ -114,8 +114,11 @@ private slots:
     void saveIsAllOrNothing();
     void facesComeBackWhenTheFolderIsOpenedAgain();
     void damagedFacesFileIsSetAsideAndSaid();
+    void aNewPictureStartsWithAFreshCut();
     void singleSpriteIsSavedThroughTheDialog_data();
     void singleSpriteIsSavedThroughTheDialog();
+    void spriteOfAnExportPaintsOnItsOriginal_data();
+    void spriteOfAnExportPaintsOnItsOriginal();
     void drop_data();
     void drop();
     void previewFollowsTheFace();
@@ -640,6 +643,49 @@ void TestFaceEditor::damagedFacesFileIsSetAsideAndSaid() {
     QCOMPARE(m_messages.size(), 1);
 }
 
+// The part of a picture that fills a face belongs to that picture: a kept cut comes back with the picture it was
+// made for, and a new picture (opened, pasted, or after the export is opened again) starts centred, at zoom 1, in the
+// framing kept.
+void TestFaceEditor::aNewPictureStartsWithAFreshCut() {
+    const QString folder = m_dir->filePath(QStringLiteral("export"));
+    QVERIFY(!writePaintingExport(folder).isEmpty());
+    const FramingChoice fresh{Framing::Fill};
+    const FramingChoice keptCut{Framing::Fill, QPointF(0.2, 0.8), 3};
+    {
+        FacesFile faces = FacesFile::read(folder);
+        faces.set({QStringLiteral("Painting"), QStringLiteral("painting"), 0},
+                  {Face{QPointF(20, 200), QPointF(100, 160), QPointF(20, 260)}, keptCut});
+        faces.write();
+    }
+    FaceEditor* editor = showEditor();
+    QVERIFY(editor);
+    QVERIFY(editor->openExportFolder(folder));
+    QCOMPARE(editor->framing().mode, Framing::Fill);
+
+    QVERIFY(editor->openPicture(writePicture(QStringLiteral("red.png"), halves(QSize(400, 100)))));
+    QCOMPARE(editor->framing(), fresh);
+
+    // The cut chosen for this picture comes back with it from another view.
+    auto* box = editor->findChild<PictureBox*>(QStringLiteral("CutBox"));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Plus);
+    QTest::keyClick(box, Qt::Key_Right);
+    const FramingChoice chosen = editor->framing();
+    QVERIFY(chosen != fresh);
+    QVERIFY(editor->selectView(2));
+    QCOMPARE(editor->framing(), fresh);
+    QVERIFY(editor->selectView(0));
+    QCOMPARE(editor->framing(), chosen);
+
+    // Another picture, pasted: its own cut, here and when the view is chosen again.
+    editor->setPicture(uniform(QSize(300, 200), Qt::blue));
+    QCOMPARE(editor->framing(), fresh);
+    QVERIFY(editor->selectView(2));
+    QVERIFY(editor->selectView(0));
+    QCOMPARE(editor->framing(), fresh);
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('\n')));
+}
+
 // ---- A single sprite ----
 
 void TestFaceEditor::singleSpriteIsSavedThroughTheDialog_data() {
@@ -689,6 +735,55 @@ void TestFaceEditor::singleSpriteIsSavedThroughTheDialog() {
     m_dialogs.answer(sprite, fileType);
     QVERIFY(editor->save());
     QCOMPARE(fileBytes(kept), original);
+}
+
+// A sprite of an export opened on its own is painted on its original, wherever Tellura! kept it, and saving it over
+// itself keeps that original: a file Tellura! painted is never kept as one.
+void TestFaceEditor::spriteOfAnExportPaintsOnItsOriginal_data() {
+    QTest::addColumn<QString>("before"); // what was done to the export before the sprite is opened
+    QTest::newRow("nothing yet: the file is its own original") << "nothing";
+    QTest::newRow("saved with the export folder") << "saved";
+    QTest::newRow("saved through the dialog by an older Tellura!") << "kept beside";
+}
+
+void TestFaceEditor::spriteOfAnExportPaintsOnItsOriginal() {
+    QFETCH(QString, before);
+    const QString folder = m_dir->filePath(QStringLiteral("export"));
+    QVERIFY(!writePaintingExport(folder).isEmpty());
+    const QString large = QDir(folder).filePath(QStringLiteral("painting/Painting_large_front_p.bmp"));
+    const QByteArray original = fileBytes(large);
+    const QString keptAtTheTop = originalCopyPath(folder, large);
+    const QString keptBeside = originalCopyPath(QFileInfo(large).absolutePath(), large);
+    const QString red = writePicture(QStringLiteral("red.png"), uniform(QSize(60, 40), Qt::red));
+    if (before == QLatin1String("saved")) {
+        FaceEditor* painter = showEditor();
+        QVERIFY(painter->openExportFolder(folder));
+        QVERIFY(painter->openPicture(red));
+        QVERIFY(painter->save());
+        QVERIFY(fileBytes(large) != original);
+        painter->Unload();
+        QVERIFY(QTest::qWaitFor([] { return !Forms::loaded(FaceEditor::windowName()); }));
+    } else if (before == QLatin1String("kept beside")) {
+        QVERIFY(writeTestFile(keptBeside, original));
+        QVERIFY(writeBytes(large, rle8Bitmap(boardSprite(kSpriteSize))));
+    }
+    const QString kept = before == QLatin1String("kept beside") ? keptBeside : keptAtTheTop;
+    const QString notKept = before == QLatin1String("kept beside") ? keptAtTheTop : keptBeside;
+
+    FaceEditor* editor = showEditor();
+    QVERIFY(editor);
+    m_dialogs.answer(large);
+    QVERIFY(clickButton(editor, QStringLiteral("OpenSprite")));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('\n')));
+    QCOMPARE(editor->shownFrame(), rgb32(ownSprite()));
+
+    QVERIFY(editor->openPicture(writePicture(QStringLiteral("blue.png"), uniform(QSize(60, 40), Qt::blue))));
+    m_dialogs.answer(large);
+    QVERIFY(editor->save());
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('\n')));
+    QCOMPARE(rgb32(LoadPicture(large)), editor->shownFrame());
+    QCOMPARE(fileBytes(kept), original);
+    QVERIFY(!QFileInfo::exists(notKept));
 }
 
 // ---- Dropping and the preview ----

@@ -6,6 +6,7 @@
 #include "ChangeScreen.h"
 #include "Colour.h"
 #include "ExportFolder.h"
+#include "FaceCanvas.h"
 #include "FormBuilder.h"
 #include "FramingButtons.h"
 #include "Messages.h"
@@ -31,11 +32,9 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -55,12 +54,8 @@ namespace {
 
 /// The picture box's inner size: the face's shape is fitted into it.
 constexpr QSize kCutBox(240, 150);
-/// The largest sprite frame opened: the game's frames are a few hundred pixels at most.
-constexpr int kLargestFrame = 4096;
 /// How long after the last change the face is written into the faces file.
 constexpr int kKeepDelayMs = 1000;
-/// How near, in screen pixels, the mouse must come to a handle to take it.
-constexpr double kHandleReach = 7;
 
 QString quoted(const QString& text) {
     return QStringLiteral("\u201c%1\u201d").arg(text);
@@ -68,6 +63,11 @@ QString quoted(const QString& text) {
 
 QString quotedPath(const QString& path) {
     return quoted(QDir::toNativeSeparators(path));
+}
+
+/// A view's key as one string, for m_cutPicture.
+QString cutKey(const FaceKey& key) {
+    return QStringLiteral("%1\n%2\n%3").arg(key.object, key.sprite).arg(key.view);
 }
 
 /// Whether the file is a bitmap of 8 bits or fewer a pixel, as the object tool exports sprites (a photo almost never
@@ -84,48 +84,6 @@ bool isIndexedBitmap(const QString& path) {
     const quint32 infoSize = qFromLittleEndian<quint32>(bytes + 14);
     const quint16 bits = qFromLittleEndian<quint16>(bytes + (infoSize == 12 ? 24 : 28));
     return bits >= 1 && bits <= 8;
-}
-
-/// Where a handle is: a corner, or for the move handle the top-left corner it moves.
-QPointF handlePoint(const Face& face, FaceHandle handle) {
-    switch (handle) {
-    case FaceHandle::TopRight:
-        return face.topRight;
-    case FaceHandle::BottomLeft:
-        return face.bottomLeft;
-    case FaceHandle::TopLeft:
-    case FaceHandle::Move:
-        break;
-    }
-    return face.topLeft;
-}
-
-/// Where the move handle is drawn: the middle of the face.
-QPointF faceMiddle(const Face& face) {
-    return face.topLeft + (face.topEdge() + face.leftEdge()) / 2;
-}
-
-/// A face to start with on a frame of `frame`: on a wall rising to the right (the top edge one row up for every two
-/// columns), half the frame wide, in its middle, its corners on whole pixels.
-Face startingFace(QSize frame) {
-    const double width = std::max(4.0, std::round(frame.width() / 2.0));
-    const double height = std::max(4.0, std::round(std::min(frame.height() / 3.0, width)));
-    // The middle of the face lies half its top edge's rise and half its height below topLeft.
-    const QPointF topLeft(std::round((frame.width() - width) / 2),
-                          std::round(frame.height() / 2.0 - (height - width / 2) / 2));
-    return Face{topLeft, topLeft + QPointF(width, -width / 2), topLeft + QPointF(0, height)};
-}
-
-/// Whether the face holds the centre of at least one pixel of a frame of `frame`.
-bool coversAPixel(const Face& face, QSize frame) {
-    if (face.isDegenerate())
-        return false;
-    const QRect pixels = face.pixelBounds(frame);
-    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
-        for (int x = pixels.left(); x <= pixels.right(); ++x)
-            if (face.containsPixel(x, y))
-                return true;
-    return false;
 }
 
 struct SlantText {
@@ -151,174 +109,6 @@ const char* const kCornerNames[] = {"TopLeftX", "TopLeftY", "TopRightX", "TopRig
 
 } // namespace
 
-// ---- The frame with the face over it ----
-
-/// The large frame, zoomed, with the face drawn over it: its outline (the picture's top edge marked), a handle at
-/// each of its three corners and a move handle in its middle.
-class FaceCanvas : public QWidget {
-public:
-    explicit FaceCanvas(FaceEditor* editor)
-        : m_editor(editor) {
-        setObjectName(QStringLiteral("FaceCanvas"));
-        setFocusPolicy(Qt::StrongFocus);
-        setMouseTracking(true);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setAccessibleName(QStringLiteral("The sprite's large frame and the face"));
-        setToolTip(QStringLiteral("Drag a corner of the face, or its middle to move it (the picture's top edge is "
-                                  "orange).\nThe arrow keys move the handle taken last by a pixel, with Shift by ten; "
-                                  "the space bar takes the next handle."));
-        setAccessibleDescription(QStringLiteral("The large frame of the sprite and the face on which the picture "
-                                                "is laid. ") +
-                                 toolTip());
-        fit();
-    }
-
-    /// Takes the size of the frame at the zoom chosen.
-    void fit() {
-        const QImage& frame = m_editor->m_shown;
-        setFixedSize(frame.isNull() ? QSize(272, 384) : frame.size() * m_editor->m_frameZoom);
-        update();
-    }
-
-    /// Where sprite point `p` is drawn, in the widget's pixels.
-    QPointF onScreen(QPointF p) const { return p * m_editor->m_frameZoom; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        const QImage& frame = m_editor->m_shown;
-        if (frame.isNull()) {
-            painter.fillRect(rect(), QColor(kLightGrey));
-            painter.setPen(Qt::black);
-            const QString hint = m_editor->m_frames.empty() || m_editor->m_frames.front().problem.isEmpty()
-                                     ? QStringLiteral("Open the folder you exported the object to with \u201cExport "
-                                                      "Folder\u2026\u201d, or one exported sprite with "
-                                                      "\u201cSprite\u2026\u201d. You can also drop either here.")
-                                     : m_editor->m_frames.front().problem;
-            painter.drawText(rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap, hint);
-            return;
-        }
-        // Each sprite pixel a square of zoom × zoom screen pixels, as the game's pixels are.
-        painter.drawImage(QRect(QPoint(0, 0), frame.size() * m_editor->m_frameZoom), frame);
-
-        const Face& face = m_editor->m_face;
-        const QPolygonF outline{onScreen(face.topLeft), onScreen(face.topRight), onScreen(face.bottomRight()),
-                                onScreen(face.bottomLeft)};
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(QColor(0, 0, 0, 170), 3));
-        painter.drawPolygon(outline);
-        painter.setPen(QPen(Qt::white, 1, Qt::DashLine));
-        painter.drawPolygon(outline);
-        // The picture's top edge, so that it is plain which way up the picture goes.
-        painter.setPen(QPen(QColor(255, 140, 0), 2));
-        painter.drawLine(outline[0], outline[1]);
-
-        const FaceHandle chosen = m_editor->m_handle;
-        const auto handleBrush = [chosen](FaceHandle handle) {
-            return handle == chosen ? QColor(255, 140, 0) : QColor(Qt::white);
-        };
-        painter.setPen(QPen(Qt::black, 1));
-        for (const FaceHandle corner : {FaceHandle::TopLeft, FaceHandle::TopRight, FaceHandle::BottomLeft}) {
-            painter.setBrush(handleBrush(corner));
-            const QPointF at = onScreen(handlePoint(face, corner));
-            painter.drawRect(QRectF(at - QPointF(4.5, 4.5), QSizeF(9, 9)));
-        }
-        painter.setBrush(handleBrush(FaceHandle::Move));
-        const QPointF middle = onScreen(faceMiddle(face));
-        painter.drawEllipse(middle, 5.5, 5.5);
-        painter.drawLine(middle - QPointF(3, 0), middle + QPointF(3, 0));
-        painter.drawLine(middle - QPointF(0, 3), middle + QPointF(0, 3));
-    }
-
-    void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton || m_editor->m_shown.isNull())
-            return QWidget::mousePressEvent(event);
-        const std::optional<FaceHandle> handle = handleAt(event->position());
-        if (!handle)
-            return;
-        m_editor->chooseHandle(*handle);
-        m_dragged = handle;
-        m_dragFrom = m_editor->m_face;
-        m_pressedAt = event->position();
-    }
-
-    void mouseMoveEvent(QMouseEvent* event) override {
-        if (!m_dragged) {
-            const std::optional<FaceHandle> handle =
-                m_editor->m_shown.isNull() ? std::nullopt : handleAt(event->position());
-            setCursor(!handle ? Qt::ArrowCursor : *handle == FaceHandle::Move ? Qt::SizeAllCursor : Qt::CrossCursor);
-            return;
-        }
-        // The handle keeps where it was taken relative to the mouse, so it does not jump to the pointer.
-        const QPointF moved = (event->position() - m_pressedAt) / m_editor->m_frameZoom;
-        m_editor->dragHandle(*m_dragged, m_dragFrom, handlePoint(m_dragFrom, *m_dragged) + moved);
-    }
-
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton)
-            m_dragged.reset();
-    }
-
-    void keyPressEvent(QKeyEvent* event) override {
-        const double step = (event->modifiers() & Qt::ShiftModifier) ? 10 : 1;
-        QPointF move;
-        switch (event->key()) {
-        case Qt::Key_Left:
-            move = QPointF(-step, 0);
-            break;
-        case Qt::Key_Right:
-            move = QPointF(step, 0);
-            break;
-        case Qt::Key_Up:
-            move = QPointF(0, -step);
-            break;
-        case Qt::Key_Down:
-            move = QPointF(0, step);
-            break;
-        case Qt::Key_Space: {
-            // The handles in turn, for a maker without a mouse.
-            const FaceHandle next[] = {FaceHandle::TopRight, FaceHandle::BottomLeft, FaceHandle::Move,
-                                       FaceHandle::TopLeft};
-            m_editor->chooseHandle(next[int(m_editor->m_handle)]);
-            return;
-        }
-        default:
-            return QWidget::keyPressEvent(event);
-        }
-        if (!m_editor->m_shown.isNull())
-            m_editor->stepHandle(move);
-    }
-
-private:
-    /// The handle under `position`: the nearest corner within reach, else the move handle, which the whole inside of
-    /// the face also takes.
-    std::optional<FaceHandle> handleAt(QPointF position) const {
-        const Face& face = m_editor->m_face;
-        std::optional<FaceHandle> nearest;
-        double best = kHandleReach;
-        for (const FaceHandle corner : {FaceHandle::TopLeft, FaceHandle::TopRight, FaceHandle::BottomLeft}) {
-            const QPointF away = onScreen(handlePoint(face, corner)) - position;
-            const double distance = std::hypot(away.x(), away.y());
-            if (distance <= best) {
-                best = distance;
-                nearest = corner;
-            }
-        }
-        if (nearest)
-            return nearest;
-        const QPointF away = onScreen(faceMiddle(face)) - position;
-        if (std::hypot(away.x(), away.y()) <= kHandleReach || face.contains(position / m_editor->m_frameZoom))
-            return FaceHandle::Move;
-        return std::nullopt;
-    }
-
-    FaceEditor* m_editor;
-    std::optional<FaceHandle> m_dragged;
-    Face m_dragFrom;
-    QPointF m_pressedAt;
-};
-
 // ---- The window ----
 
 QString FaceEditor::windowName() {
@@ -334,6 +124,9 @@ FaceEditor::FaceEditor(const FileDialogProvider& dialogs)
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setFont(formFont(FontStyle::Dialog));
     buildWindow();
+    connect(m_canvas, &FaceCanvas::handleTaken, this, &FaceEditor::chooseHandle);
+    connect(m_canvas, &FaceCanvas::handleDragged, this, &FaceEditor::dragHandle);
+    connect(m_canvas, &FaceCanvas::stepAsked, this, &FaceEditor::stepHandle);
 
     m_openDialog = dialogs(this, QStringLiteral("CommonDialog2"));
     m_saveDialog = dialogs(this, QStringLiteral("CommonDialog1"));
@@ -509,7 +302,7 @@ void FaceEditor::buildWindow() {
             const int index = corner * 2 + axis;
             number->setObjectName(QString::fromLatin1(kCornerNames[index]));
             number->setDecimals(2);
-            number->setRange(-kLargestFrame, 2 * kLargestFrame);
+            number->setRange(-kLargestFaceFrame, 2 * kLargestFaceFrame);
             number->setSingleStep(1);
             number->setKeyboardTracking(false);
             number->setAccessibleName(
@@ -633,6 +426,8 @@ bool FaceEditor::openExportFolder(const QString& folder) {
     }
 
     keepFace();
+    if (root != m_root)
+        m_cutPicture.clear();
     m_root = root;
     m_singlePath.clear();
     m_descriptions = std::move(found);
@@ -676,22 +471,13 @@ void FaceEditor::chooseExportFolder() {
 }
 
 bool FaceEditor::openSprite(const QString& path) {
-    const QFileInfo info(path);
-    const QString full = QDir::cleanPath(info.absoluteFilePath());
-    // Painting again starts from the sprite as it was exported, when Tellura! kept it beside the file.
-    const QString templatePath = exportedTemplatePath(info.absolutePath(), full);
-    const QSize size = PictureSize(templatePath);
-    if (size.width() > kLargestFrame || size.height() > kLargestFrame) {
-        tellUser(this, QStringLiteral("Cannot use %1 as a sprite: it is %2 \u00d7 %3 pixels, far larger than any "
-                                      "sprite of The Sims.")
-                           .arg(quotedFileName(path))
-                           .arg(size.width())
-                           .arg(size.height()));
+    // Painting again starts from the sprite as it was exported, wherever Tellura! kept it.
+    FaceView opened = FaceView::spriteFile(path);
+    if (const QString why = opened.problem(); !why.isEmpty()) {
+        tellUser(this, why);
         return false;
     }
-    const std::optional<QImage> sprite = loadPictureOrTell(this, templatePath);
-    if (!sprite)
-        return false;
+    const QString full = opened.frames().front().path;
 
     keepFace();
     m_root.clear();
@@ -702,23 +488,18 @@ bool FaceEditor::openSprite(const QString& path) {
     {
         const QSignalBlocker quiet(m_spriteList);
         m_spriteList->clear();
-        m_spriteList->addItem(info.fileName());
+        m_spriteList->addItem(QFileInfo(full).fileName());
         m_spriteList->item(0)->setToolTip(QDir::toNativeSeparators(full));
         m_spriteList->setCurrentRow(0);
     }
     m_sprite = 0;
     m_view = -1;
-    Frame frame;
-    frame.path = full;
-    frame.describedName = info.fileName();
-    frame.base = sprite->convertToFormat(QImage::Format_RGB32);
-    frame.seeThrough = toQRgb(kSeeThroughYellow);
     const Face before = m_face;
     const bool hadFrame = !m_shown.isNull();
-    m_frames = {frame};
+    m_viewFrames = std::move(opened);
     loadView();
     // One sprite after another of the same object: the face stays where it was when it still lies on the frame.
-    if (hadFrame && coversAPixel(before, frame.base.size()))
+    if (hadFrame && coversAPixel(before, m_viewFrames.largeSize()))
         setFace(before);
     return true;
 }
@@ -750,21 +531,16 @@ bool FaceEditor::selectSprite(int index) {
     const std::array<bool, 4> has = views();
     const auto first = std::ranges::find(has, true);
     m_view = first == has.end() ? -1 : int(first - has.begin());
-    m_frames = m_view < 0 ? std::vector<Frame>() : describedFrames(m_view);
+    m_viewFrames = m_view < 0 ? FaceView() : describedView(m_view);
     loadView();
     return true;
 }
 
 std::array<bool, 4> FaceEditor::views() const {
-    std::array<bool, 4> has{};
     if (m_sprite < 0 || m_sprite >= int(m_listed.size()))
-        return has;
+        return {};
     const Listed& listed = m_listed[std::size_t(m_sprite)];
-    for (const DescribedFrame& frame : m_descriptions[listed.description].sprites[listed.sprite].frames) {
-        if (frame.zoom == 0 && frame.channel('p') && frame.rotation >= 0 && frame.rotation < 4)
-            has[std::size_t(frame.rotation)] = true;
-    }
-    return has;
+    return viewsWithLargeFrame(m_descriptions[listed.description].sprites[listed.sprite]);
 }
 
 bool FaceEditor::selectView(int rotation) {
@@ -772,58 +548,23 @@ bool FaceEditor::selectView(int rotation) {
         return false;
     keepFace();
     m_view = rotation;
-    m_frames = describedFrames(rotation);
+    m_viewFrames = describedView(rotation);
     loadView();
     return true;
 }
 
 QStringList FaceEditor::framePaths() const {
     QStringList paths;
-    for (const Frame& frame : m_frames)
+    for (const FaceFrame& frame : m_viewFrames.frames())
         paths << frame.path;
     return paths;
 }
 
-std::vector<FaceEditor::Frame> FaceEditor::describedFrames(int rotation) const {
-    std::vector<Frame> frames;
+FaceView FaceEditor::describedView(int rotation) const {
     if (m_sprite < 0 || m_sprite >= int(m_listed.size()))
-        return frames;
+        return {};
     const Listed& listed = m_listed[std::size_t(m_sprite)];
-    const ExportDescription& description = m_descriptions[listed.description];
-    for (const DescribedFrame& described : description.sprites[listed.sprite].frames) {
-        const DescribedChannel* colours = described.channel('p');
-        if (described.rotation != rotation || !colours)
-            continue;
-        Frame frame;
-        frame.zoom = described.zoom;
-        frame.path = colours->path;
-        frame.describedName = colours->fileName;
-        if (frame.path.isEmpty()) {
-            frame.problem = QStringLiteral("The export description %1 names %2 as the %3 frame, but the export "
-                                           "folder has no such file.")
-                                .arg(quotedFileName(description.path), quoted(colours->fileName), zoomWord(frame.zoom));
-        } else {
-            // Composed on the sprite as it was exported: the kept original once Tellura! has written the file.
-            const QString templatePath = exportedTemplatePath(m_root, frame.path);
-            const QSize size = PictureSize(templatePath);
-            try {
-                if (size.width() > kLargestFrame || size.height() > kLargestFrame) {
-                    throw PictureError(templatePath, QStringLiteral("Cannot use %1: it is %2 \u00d7 %3 pixels, far "
-                                                                    "larger than any sprite of The Sims.")
-                                                         .arg(quotedFileName(templatePath))
-                                                         .arg(size.width())
-                                                         .arg(size.height()));
-                }
-                frame.base = LoadPicture(templatePath).convertToFormat(QImage::Format_RGB32);
-                frame.seeThrough = seeThroughColour(templatePath, described.transparentPixel);
-            } catch (const PictureError& error) {
-                frame.problem = error.message();
-            }
-        }
-        frames.push_back(std::move(frame));
-    }
-    std::ranges::stable_sort(frames, {}, &Frame::zoom);
-    return frames;
+    return FaceView::described(m_root, m_descriptions[listed.description], listed.sprite, rotation);
 }
 
 std::optional<FaceKey> FaceEditor::faceKey() const {
@@ -843,6 +584,10 @@ void FaceEditor::keepFace(bool tell) {
     const KeptFace now{m_face, m_framing};
     if (m_faces.find(*key) != now)
         m_faces.set(*key, now);
+    if (hasPicture())
+        m_cutPicture.insert(cutKey(*key), m_pictureSerial);
+    else
+        m_cutPicture.remove(cutKey(*key));
     if (!m_faces.isChanged())
         return;
     try {
@@ -859,8 +604,8 @@ void FaceEditor::loadView() {
     m_touched = false;
     m_status->clear(); // what was saved is said of the view it was saved from
     m_shown = QImage();
-    const auto large = std::ranges::find_if(m_frames, [](const Frame& f) { return f.zoom == 0 && !f.base.isNull(); });
-    const QSize frameSize = large == m_frames.end() ? QSize() : large->base.size();
+    const FaceFrame* large = m_viewFrames.large();
+    const QSize frameSize = m_viewFrames.largeSize();
 
     const std::optional<FaceKey> key = faceKey();
     const std::optional<KeptFace> kept = key ? m_faces.find(*key) : std::nullopt;
@@ -868,6 +613,11 @@ void FaceEditor::loadView() {
         m_face = kept->face;
         m_slant = slantOf(m_face);
         m_framing = kept->framing;
+        // The kept cut belongs to the picture it was chosen for; another picture starts afresh in the framing kept.
+        if (hasPicture() && m_cutPicture.value(cutKey(*key), -1) != m_pictureSerial) {
+            m_framing.focus = QPointF(0.5, 0.5);
+            m_framing.zoom = 1;
+        }
     } else {
         m_face = startingFace(frameSize.isValid() ? frameSize : kSpriteSize);
         m_slant = Slant::WallRising;
@@ -876,14 +626,14 @@ void FaceEditor::loadView() {
         m_framing.zoom = 1;
     }
     m_framingButtons->setMode(m_framing.mode);
-    if (large != m_frames.end())
+    if (large)
         m_shown = large->base; // refresh() lays the picture on it
     decodeForFraming();
     showSlant();
     showFaceNumbers();
     updateControls();
+    m_canvas->setProblem(m_viewFrames.frames().empty() ? QString() : m_viewFrames.frames().front().problem);
     refresh(false);
-    m_canvas->fit();
     if (!m_shown.isNull()) {
         const QPointF middle = m_canvas->onScreen(faceMiddle(m_face));
         m_canvasArea->ensureVisible(int(middle.x()), int(middle.y()), 120, 120);
@@ -909,19 +659,18 @@ QSize coverFor(const QImage& frame, const FramingChoice& framing) {
 } // namespace
 
 bool FaceEditor::openPicture(const QString& path) {
-    // A new picture starts with its whole cut; the first one after the export was opened keeps the cut kept with the
-    // face, so that the same photo comes back as it was placed.
+    // A new picture starts with its whole cut, centred, in the framing chosen: a cut kept with the face was chosen
+    // for another picture.
     FramingChoice framing = m_framing;
-    if (hasPicture()) {
-        framing.focus = QPointF(0.5, 0.5);
-        framing.zoom = 1;
-    }
+    framing.focus = QPointF(0.5, 0.5);
+    framing.zoom = 1;
     const QSize wanted = coverFor(m_shown, framing);
     const std::optional<QImage> picture = loadPictureOrTell(this, path, wanted);
     if (!picture)
         return false;
     m_framing = framing;
     m_picture = *picture;
+    ++m_pictureSerial;
     m_picturePath = path;
     m_decodedFor = wanted;
     m_pictureName->setText(QFileInfo(path).fileName());
@@ -935,12 +684,11 @@ bool FaceEditor::openPicture(const QString& path) {
 void FaceEditor::setPicture(const QImage& picture) {
     if (picture.isNull())
         return;
-    if (hasPicture()) {
-        m_framing.focus = QPointF(0.5, 0.5);
-        m_framing.zoom = 1;
-    }
+    m_framing.focus = QPointF(0.5, 0.5);
+    m_framing.zoom = 1;
     m_picture =
         picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    ++m_pictureSerial;
     m_picturePath.clear();
     m_decodedFor = m_picture.size();
     m_pictureName->setText(
@@ -1055,7 +803,7 @@ void FaceEditor::setSlant(Slant slant) {
 
 void FaceEditor::chooseHandle(FaceHandle handle) {
     m_handle = handle;
-    m_canvas->update();
+    m_canvas->setChosenHandle(handle);
 }
 
 void FaceEditor::applyFace(const Face& face) {
@@ -1072,24 +820,11 @@ void FaceEditor::dragHandle(FaceHandle handle, const Face& from, QPointF point) 
 }
 
 void FaceEditor::stepHandle(QPointF step) {
-    const QPointF from = handlePoint(m_face, m_handle);
-    Face moved = moveHandle(m_face, m_handle, from + step, m_slant);
-    // How far the handle went along the key's direction, for each step asked: under a slant a corner slides along a
-    // line, and the step is stretched so that it goes one whole step that way.
-    const double along =
-        QPointF::dotProduct(handlePoint(moved, m_handle) - from, step) / QPointF::dotProduct(step, step);
-    if (!(along > 1e-9))
-        return;
-    if (std::abs(along - 1) > 1e-9)
-        moved = moveHandle(m_face, m_handle, from + step / along, m_slant);
-    applyFace(moved);
+    applyFace(steppedHandle(m_face, m_handle, step, m_slant));
 }
 
 void FaceEditor::setCorner(FaceHandle corner, QPointF point) {
-    Face face = m_face;
-    (corner == FaceHandle::TopRight     ? face.topRight
-     : corner == FaceHandle::BottomLeft ? face.bottomLeft
-                                        : face.topLeft) = point;
+    const Face face = withCorner(m_face, corner, point);
     if (face.isDegenerate() || face == m_face) {
         showFaceNumbers(); // what was typed cannot be: the fields show the face again
         return;
@@ -1150,7 +885,7 @@ void FaceEditor::setFrameZoom(int zoom) {
     const QPointF middle((across->value() + m_canvasArea->viewport()->width() / 2.0) / m_frameZoom,
                          (down->value() + m_canvasArea->viewport()->height() / 2.0) / m_frameZoom);
     m_frameZoom = zoom;
-    m_canvas->fit();
+    m_canvas->setZoom(zoom);
     across->setValue(int(middle.x() * zoom - m_canvasArea->viewport()->width() / 2.0));
     down->setValue(int(middle.y() * zoom - m_canvasArea->viewport()->height() / 2.0));
 }
@@ -1158,15 +893,10 @@ void FaceEditor::setFrameZoom(int zoom) {
 // ---- Showing ----
 
 void FaceEditor::refresh(bool faceMoved) {
-    const auto large = std::ranges::find_if(m_frames, [](const Frame& f) { return f.zoom == 0 && !f.base.isNull(); });
-    if (large != m_frames.end()) {
-        m_shown = large->base.copy();
-        if (hasPicture())
-            paintOnFace(m_shown, 0, m_face, m_prepared, m_framing);
-    } else {
-        m_shown = QImage();
-    }
-    m_canvas->update();
+    const FaceFrame* large = m_viewFrames.large();
+    m_shown = large ? FaceView::painted(*large, m_face, m_prepared, m_framing) : QImage();
+    m_canvas->setFrame(m_shown);
+    m_canvas->setFace(m_face);
 
     // The picture box: the picture as it lies on the face, in the face's shape, in the middle of the box. Moving the
     // face changes nothing in it.
@@ -1237,7 +967,7 @@ void FaceEditor::showFaceNumbers() {
         const QSignalBlocker quiet(m_corners[i]);
         m_corners[i]->setValue(values[i]);
     }
-    m_canvas->update();
+    m_canvas->setFace(m_face);
 }
 
 void FaceEditor::showSlant() {
@@ -1255,7 +985,7 @@ void FaceEditor::updateControls() {
         view->setChecked(rotation == m_view);
     }
     m_viewButtons->setExclusive(true);
-    const bool frame = std::ranges::any_of(m_frames, [](const Frame& f) { return f.zoom == 0 && !f.base.isNull(); });
+    const bool frame = m_viewFrames.large() != nullptr;
     m_saveButton->setEnabled(frame && hasPicture());
     m_previewButton->setEnabled(frame);
     m_slantChoice->setEnabled(frame);
@@ -1275,13 +1005,13 @@ void FaceEditor::updateControls() {
         files << QDir::toNativeSeparators(m_singlePath);
     } else if (m_sprite >= 0 && m_view >= 0) {
         QStringList zooms;
-        for (const Frame& each : m_frames) {
+        for (const FaceFrame& each : m_viewFrames.frames()) {
             zooms << (each.problem.isEmpty()
                           ? zoomWord(each.zoom)
                           : QStringLiteral("%1 (%2)").arg(zoomWord(each.zoom), each.path.isEmpty()
                                                                                    ? QStringLiteral("missing")
                                                                                    : QStringLiteral("unreadable")));
-            files << (each.path.isEmpty() ? each.describedName + QStringLiteral(" (missing)")
+            files << (each.path.isEmpty() ? each.name + QStringLiteral(" (missing)")
                                           : QDir::toNativeSeparators(QDir(m_root).relativeFilePath(each.path)));
         }
         note = QStringLiteral("%1, view %2: %3")
@@ -1305,27 +1035,16 @@ bool FaceEditor::save() {
 }
 
 bool FaceEditor::saveIntoExportFolder() {
-    // Read afresh: each file is composed on what is on the disk now, and every one is read before any is written.
-    const std::vector<Frame> frames = describedFrames(m_view);
-    std::vector<SpriteReplacement> replacements;
-    for (const Frame& frame : frames) {
-        if (!frame.problem.isEmpty()) {
-            tellUser(this, frame.problem + QStringLiteral(" Nothing was saved."));
-            return false;
-        }
-        QImage sprite = frame.base.copy();
-        paintOnFace(sprite, frame.zoom, m_face, m_prepared, m_framing);
-        replacements.push_back({frame.path, sprite, m_root, frame.base});
-    }
+    QStringList written;
     try {
-        replaceSpritesKeepingOriginals(replacements);
+        // Read afresh: each file is composed on what is on the disk now, and every one is read before any is written.
+        written = m_viewFrames.reread().save(m_face, m_prepared, m_framing);
     } catch (const PictureError& error) {
         tellUser(this, error.message() + QStringLiteral(" Nothing was saved."));
         return false;
     }
-    QStringList written;
-    for (const SpriteReplacement& each : replacements)
-        written << QDir::toNativeSeparators(QDir(m_root).relativeFilePath(each.path));
+    for (QString& each : written)
+        each = QDir::toNativeSeparators(QDir(m_root).relativeFilePath(each));
     report(written.size() == 1 ? QStringLiteral("Saved %1 in the export folder.").arg(written.front())
                                : QStringLiteral("Saved %1 files in the export folder: %2.")
                                      .arg(written.size())
@@ -1344,12 +1063,13 @@ bool FaceEditor::saveThroughDialog() {
     if (!dialog.ShowSave())
         return false;
     const BitmapDepth depth = dialog.fileType == 2 ? BitmapDepth::Rgb24 : BitmapDepth::Indexed8;
-    const QImage& base = m_frames.front().base;
+    const QImage& base = m_viewFrames.large()->base;
     const QString path = dialog.path;
     try {
-        // A sprite that is being replaced (a picture of its very size) is kept, once, in tellura-originals beside it.
+        // A sprite that is being replaced (a picture of its very size) keeps its original, once, where its export
+        // keeps it, or beside it.
         if (PictureSize(path) == m_shown.size()) {
-            const SpriteReplacement replacement{path, m_shown, QFileInfo(path).absolutePath(), base};
+            const SpriteReplacement replacement{path, m_shown, keptOriginalsRoot(path), base};
             replaceSpritesKeepingOriginals(std::span(&replacement, 1), depth);
         } else {
             SavePicture(m_shown, path, depth, base);
@@ -1382,18 +1102,12 @@ void FaceEditor::showPreview() {
 QImage FaceEditor::previewImage() const {
     std::array<PreviewFrame, kZoomCount> frames{};
     for (int zoom = 0; zoom < kZoomCount; ++zoom) {
-        const auto frame =
-            std::ranges::find_if(m_frames, [zoom](const Frame& f) { return f.zoom == zoom && !f.base.isNull(); });
-        if (frame == m_frames.end())
+        const auto frame = std::ranges::find_if(m_viewFrames.frames(),
+                                                [zoom](const FaceFrame& f) { return f.zoom == zoom && f.isRead(); });
+        if (frame == m_viewFrames.frames().end())
             continue;
         PreviewFrame& shown = frames[std::size_t(zoom)];
-        if (zoom == 0) {
-            shown.drawn = m_shown;
-        } else {
-            shown.drawn = frame->base.copy();
-            if (hasPicture())
-                paintOnFace(shown.drawn, zoom, m_face, m_prepared, m_framing);
-        }
+        shown.drawn = zoom == 0 ? m_shown : FaceView::painted(*frame, m_face, m_prepared, m_framing);
         shown.base = frame->base;
         shown.seeThrough = frame->seeThrough;
     }

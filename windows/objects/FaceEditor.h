@@ -3,11 +3,13 @@
 #include "ExportDescription.h"
 #include "Face.h"
 #include "FaceSampler.h"
+#include "FaceView.h"
 #include "FacesFile.h"
 #include "FileDialogs.h"
 #include "FormWindow.h"
 #include "Framing.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPointer>
 #include <QString>
@@ -73,7 +75,9 @@ public:
     /// "Export Folder…": asks for the folder.
     void chooseExportFolder();
     /// Opens a single exported sprite (a bitmap): its frame alone is painted, as the large zoom, and Save goes
-    /// through the save dialog. A file that cannot be read is said why, and what was open stays.
+    /// through the save dialog. A sprite of an export folder is painted on its original wherever Tellura! kept it,
+    /// and saved over itself it keeps that original (keptOriginalsRoot). A file that cannot be read is said why, and
+    /// what was open stays.
     bool openSprite(const QString& path);
     /// "Sprite…": asks for the bitmap.
     void chooseSprite();
@@ -155,17 +159,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    friend class FaceCanvas;
-
-    /// One frame of the chosen view.
-    struct Frame {
-        int zoom = 0;
-        QString path;          ///< absolute; empty when the description names a file the folder lacks
-        QString describedName; ///< as the description writes it
-        QImage base;           ///< the exported pixels (the kept original when there is one), Format_RGB32
-        QRgb seeThrough = 0;   ///< the colour the game hides
-        QString problem;       ///< why `base` could not be read; empty when it was
-    };
     /// A sprite of the list: the description and the sprite in it.
     struct Listed {
         std::size_t description;
@@ -178,11 +171,11 @@ private:
     /// Puts the face and its framing into the faces file and writes it, when the maker changed them; a failure is said
     /// once for a folder when `tell`.
     void keepFace(bool tell = true);
-    /// Shows the frames in m_frames, starting with the view's kept face, or a new one.
+    /// Shows the frames in m_viewFrames, starting with the view's kept face, or a new one.
     void loadView();
     /// The frames of `rotation` of the chosen sprite as the description lists them, the large first, each read from
     /// the disk (or why it cannot be).
-    std::vector<Frame> describedFrames(int rotation) const;
+    FaceView describedView(int rotation) const;
     void applyFace(const Face& face);
     void setCorner(FaceHandle corner, QPointF point);
     void dragHandle(FaceHandle handle, const Face& from, QPointF point);
@@ -240,11 +233,14 @@ private:
     std::vector<Listed> m_listed;
     int m_sprite = -1;
     int m_view = -1;
-    std::vector<Frame> m_frames;
+    FaceView m_viewFrames;
     QImage m_shown;
     FacesFile m_faces;
     bool m_facesFailed = false; ///< keeping the faces failed once and was said; not said again for this folder
     bool m_touched = false;     ///< the maker changed the face or its framing since the view was opened or kept
+    /// For each view whose face was kept (its FaceKey as cutKey() writes it), the picture its cut was chosen for:
+    /// a kept cut comes back only with that picture.
+    QHash<QString, int> m_cutPicture;
 
     // The face
     Face m_face;
@@ -253,11 +249,13 @@ private:
     FramingChoice m_framing;
     int m_frameZoom = 2;
 
-    // The picture: as decoded, the file it came from (empty when pasted), the size it was decoded for, prepared.
+    // The picture: as decoded, the file it came from (empty when pasted), the size it was decoded for, prepared; and
+    // which picture it is, counting every picture laid on the face (0 before the first).
     QImage m_picture;
     QString m_picturePath;
     QSize m_decodedFor;
     PreparedPicture m_prepared;
+    int m_pictureSerial = 0;
 
     std::unique_ptr<CommonDialog> m_openDialog;   ///< `CommonDialog2`
     std::unique_ptr<CommonDialog> m_saveDialog;   ///< `CommonDialog1`

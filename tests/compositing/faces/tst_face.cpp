@@ -74,6 +74,10 @@ private slots:
     void facesSharingEdgesClaimEveryPointOnce();
     void handlesKeepTheSlant_data();
     void handlesKeepTheSlant();
+    void startingFaceLiesOnItsFrame_data();
+    void startingFaceLiesOnItsFrame();
+    void coversAPixelCentre_data();
+    void coversAPixelCentre();
     void slantIsRecognised_data();
     void slantIsRecognised();
     void textForm_data();
@@ -313,6 +317,47 @@ void TestFace::handlesKeepTheSlant() {
                                                                   : moved.bottomLeft,
                                  slant),
                       moved);
+}
+
+void TestFace::startingFaceLiesOnItsFrame_data() {
+    QTest::addColumn<QSize>("frame");
+    QTest::newRow("a television's large frame") << QSize(136, 384);
+    QTest::newRow("a small zoom's frame") << QSize(34, 96);
+    QTest::newRow("wide and low") << QSize(400, 12);
+    QTest::newRow("narrow and tall") << QSize(3, 500);
+    QTest::newRow("a single pixel") << QSize(1, 1);
+    QTest::newRow("odd sizes") << QSize(91, 77);
+}
+
+/// A new face is one the maker can see and take: on a rising wall, on whole pixels, around the frame's middle, and
+/// never without a pixel of the frame to paint.
+void TestFace::startingFaceLiesOnItsFrame() {
+    QFETCH(QSize, frame);
+    const Face start = startingFace(frame);
+    QVERIFY(!start.isDegenerate());
+    QCOMPARE(slantOf(start), Slant::WallRising);
+    QVERIFY(coversAPixel(start, frame));
+    for (const QPointF corner : {start.topLeft, start.topRight, start.bottomLeft})
+        QVERIFY2(corner.x() == std::round(corner.x()) && corner.y() == std::round(corner.y()),
+                 qPrintable(describe(start)));
+    const QPointF away = faceMiddle(start) - QPointF(frame.width(), frame.height()) / 2;
+    QVERIFY2(std::abs(away.x()) <= 1 && std::abs(away.y()) <= 1, qPrintable(describe(start)));
+}
+
+void TestFace::coversAPixelCentre_data() {
+    QTest::addColumn<Face>("face");
+    QTest::addColumn<bool>("covers");
+    QTest::newRow("inside") << face(10, 20, 30, 10, 10, 40) << true;
+    QTest::newRow("only the last pixel's centre") << face(99.2, 79.2, 99.8, 79.2, 99.2, 79.8) << true;
+    QTest::newRow("between the centres") << face(10.6, 20, 10.9, 20, 10.6, 40) << false;
+    QTest::newRow("beyond the right edge") << face(100, 10, 120, 10, 100, 30) << false;
+    QTest::newRow("no area") << face(0, 0, 10, 5, 20, 10) << false;
+}
+
+void TestFace::coversAPixelCentre() {
+    QFETCH(Face, face);
+    QFETCH(bool, covers);
+    QCOMPARE(coversAPixel(face, QSize(100, 80)), covers);
 }
 
 void TestFace::slantIsRecognised_data() {
