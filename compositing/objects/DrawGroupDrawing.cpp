@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace tellura {
@@ -160,7 +161,10 @@ Drawing drawTiles(SpriteLibrary& sprites, const std::vector<TileToDraw>& tiles, 
     drawing.picture = QImage(bounds.size(), QImage::Format_RGBA8888);
     drawing.picture.fill(Qt::transparent);
     const std::size_t pixels = std::size_t(bounds.width()) * std::size_t(bounds.height());
-    drawing.depth.assign(pixels, Drawing::kNoDepth);
+    // kNoDepth is two equal bytes so that a memset lays it: filling the 16-bit values one by one made drawing the
+    // picnic set's every draw group take 50 % longer (tellura_bench_objectdrawing, draw/ and whole/).
+    drawing.depth.resize(pixels);
+    std::memset(drawing.depth.data(), 0x7F, pixels * sizeof(qint16));
     drawing.layerAt.assign(pixels, 0);
     drawing.layers.reserve(placed.size());
     for (PlacedFrame& frame : placed) {

@@ -94,7 +94,8 @@ struct PixelSource {
 
 /// The picture of a draw group image, or of a whole object, as the game shows it, with where every pixel came from.
 struct Drawing {
-    static constexpr qint16 kNoDepth = INT16_MAX;
+    /// The depth where nothing is drawn: beyond any real one (frames' depths are 0–255, moved by at most 48 a tile).
+    static constexpr qint16 kNoDepth = 0x7F7F;
 
     int zoom = 0;
     /// Format_RGBA8888 with straight (not premultiplied) alpha: the colour the game shows and how much of it, alpha 0
