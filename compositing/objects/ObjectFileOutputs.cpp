@@ -74,21 +74,25 @@ public:
 private:
     /// Refuses a file where `folder` or a folder above it is to go.
     static void checkFolder(const QString& folder) {
-        for (QFileInfo info(folder); !info.isRoot(); info = QFileInfo(info.absolutePath())) {
+        for (QFileInfo info(folder);; info = QFileInfo(info.absolutePath())) {
             if (info.isDir())
                 return;
             if (info.exists())
                 throw PictureError(info.filePath(),
                                    QStringLiteral("Cannot make the folder %1: a file of that name is in the way.")
                                        .arg(quotedFileName(info.filePath())));
+            if (info.isRoot() || info.absolutePath() == info.absoluteFilePath())
+                return;
         }
     }
 
     /// Makes `folder` and any folder above it that is missing, noting each one made.
     static void makeFolder(const QString& folder, std::vector<QString>& made) {
-        if (QFileInfo(folder).isDir())
+        const QFileInfo info(folder);
+        if (info.isDir())
             return;
-        makeFolder(QFileInfo(folder).absolutePath(), made);
+        if (info.absolutePath() != info.absoluteFilePath())
+            makeFolder(info.absolutePath(), made);
         if (!QDir().mkdir(folder))
             throw PictureError(folder, QStringLiteral("Cannot make the folder %1.").arg(quotedFileName(folder)));
         made.push_back(folder);
