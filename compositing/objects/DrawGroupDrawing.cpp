@@ -17,6 +17,9 @@ constexpr std::size_t kMaxLayers = std::numeric_limits<quint16>::max();
 /// The largest drawing made: 16 Mi pixels, far beyond any object (the picnic set's nine tiles take 392 × 512) and
 /// small enough that a file naming tiles 255 rows apart cannot ask for gigabytes.
 constexpr qint64 kMaxDrawingPixels = qint64(1) << 24;
+/// The farthest a sprite entry may lie from its tile's anchor and still be drawn: past it, no pixel of its frame can
+/// reach a drawing of kMaxDrawingPixels (the game's draw groups stay within a thousand pixels).
+constexpr qint32 kFarthestOffset = 1 << 24;
 
 struct PlacedFrame {
     DrawnLayer layer;
@@ -123,7 +126,8 @@ Drawing drawTiles(SpriteLibrary& sprites, const std::vector<TileToDraw>& tiles, 
             continue;
         for (std::size_t e = 0; e < image->sprites.size() && placed.size() < kMaxLayers; ++e) {
             const DrawGroup::SpriteRef& entry = image->sprites[e];
-            if (tile.hidden.hides(entry.spriteId))
+            if (tile.hidden.hides(entry.spriteId) || entry.x < -kFarthestOffset || entry.x > kFarthestOffset ||
+                entry.y < -kFarthestOffset || entry.y > kFarthestOffset)
                 continue;
             const Sprite* sprite = sprites.sprite(entry.spriteId);
             if (!sprite || entry.frame >= sprite->frames.size())

@@ -133,8 +133,9 @@ struct TileToDraw {
 
 /// Draws the image of `view` (0–3) and `zoom` (0 large, 1 medium, 2 small) of one draw group on a tile's canvas: the
 /// drawing is the canvas (tileCanvasSize), and what of a frame lies outside it is cut off. Entries naming a sprite
-/// that is not in the file, a frame past the sprite's last, or a hidden sprite are skipped; a draw group without that
-/// image gives an empty canvas. Throws game::GameFileError when a sprite it needs cannot be read.
+/// that is not in the file, a frame past the sprite's last or a hidden sprite, and entries millions of pixels from the
+/// anchor, are skipped; a draw group without that image gives an empty canvas. Throws game::GameFileError when a sprite
+/// it needs cannot be read.
 Drawing drawDrawGroup(SpriteLibrary& sprites, const game::DrawGroup& group, int view, int zoom,
                       HiddenSprites hidden = {});
 

@@ -248,6 +248,7 @@ private slots:
         QTest::newRow("a sprite not in the file") << SampleEntry{7, 0, 0, 0, false};
         QTest::newRow("a frame past the sprite's last") << SampleEntry{1, 2, 0, 0, false};
         QTest::newRow("a 0 x 0 frame") << SampleEntry{1, 1, 0, 0, false};
+        QTest::newRow("an offset no drawing reaches") << SampleEntry{1, 0, INT32_MAX - 1, INT32_MIN + 1, false};
     }
 
     void entriesThatCannotBeDrawnAreSkipped() {
