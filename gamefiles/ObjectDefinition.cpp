@@ -20,6 +20,10 @@ ObjectDefinition readObjectDefinition(const Chunk& chunk) {
     object.masterId = le16(content, 20);
     object.subIndex = le16(content, 22);
     object.guid = le32(content, 28);
+    if (content.size() >= 132) {
+        object.dynamicSpriteBase = le16(content, 128);
+        object.dynamicSpriteCount = le16(content, 130);
+    }
     return object;
 }
 

@@ -16,7 +16,10 @@ namespace tellura::game {
 ///   leader has no graphic and its nine tiles are rows 0–2 × columns 0–2, one OBJD and one draw group each (their draw
 ///   groups are in the .spf beside the .iff). The dart board's leader has a graphic of its own (101, also the target's
 ///   second one) and its four tiles are one row, columns 0–3;
-/// - offset 28, the GUID (u32): two objects with one GUID cannot both load, so a copy needs a new one.
+/// - offset 28, the GUID (u32): two objects with one GUID cannot both load, so a copy needs a new one;
+/// - offsets 128 and 130, the first of the tile's dynamic sprites and how many there are: sprites its draw groups
+///   name that the game shows only while the object says so (the dart board's target: SPR2 300–309, the darts stuck
+///   in it). 0 and 0 in every other object, and read as 0 from a chunk too short to hold them.
 /// The object's name is the chunk's label.
 struct ObjectDefinition {
     quint16 id = 0;
@@ -27,6 +30,8 @@ struct ObjectDefinition {
     quint16 masterId = 0;
     quint16 subIndex = 0;
     quint32 guid = 0;
+    quint16 dynamicSpriteBase = 0;
+    quint16 dynamicSpriteCount = 0;
 
     static constexpr quint16 kLeader = 0xFFFF;
     bool isMultiTile() const { return masterId != 0; }

@@ -91,6 +91,8 @@ private slots:
         put16(20, 1);
         put16(22, 0x0201);
         qToLittleEndian<quint32>(0x193A2402, content.data() + 28);
+        put16(128, 300);
+        put16(130, 10);
         const IffFile iff = fileWith("OBJD", 16812, content, "Picnic - A");
         const ObjectDefinition object = readObjectDefinition(*iff.find(kObjectType, 16812));
         QCOMPARE(object.name, QStringLiteral("Picnic - A"));
@@ -100,6 +102,13 @@ private slots:
         QCOMPARE(object.tileRow(), 2);
         QCOMPARE(object.tileColumn(), 1);
         QCOMPARE(object.guid, 0x193A2402u);
+        QCOMPARE(object.dynamicSpriteBase, quint16(300));
+        QCOMPARE(object.dynamicSpriteCount, quint16(10));
+        // A chunk too short for the dynamic sprites still gives the fields before them.
+        const IffFile shortIff = fileWith("OBJD", 1, content.first(32));
+        const ObjectDefinition shortObject = readObjectDefinition(*shortIff.find(kObjectType, 1));
+        QCOMPARE(shortObject.guid, 0x193A2402u);
+        QCOMPARE(shortObject.dynamicSpriteCount, quint16(0));
     }
 
     void wallSpritesInBothByteOrders_data() {
