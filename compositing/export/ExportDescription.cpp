@@ -4,6 +4,7 @@
 #include "ExportDescription.h"
 
 #include "KeptOriginals.h"
+#include "NativeNames.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -68,23 +69,6 @@ struct Refusal {
     QString reason;
 };
 
-/// A name that Windows opens as a device whatever folder it is in, with or without a suffix.
-bool isWindowsDevice(const QString& segment) {
-    static const QStringList devices{
-        QStringLiteral("CON"),    QStringLiteral("PRN"),    QStringLiteral("AUX"),  QStringLiteral("NUL"),
-        QStringLiteral("COM0"),   QStringLiteral("COM1"),   QStringLiteral("COM2"), QStringLiteral("COM3"),
-        QStringLiteral("COM4"),   QStringLiteral("COM5"),   QStringLiteral("COM6"), QStringLiteral("COM7"),
-        QStringLiteral("COM8"),   QStringLiteral("COM9"),   QStringLiteral("LPT0"), QStringLiteral("LPT1"),
-        QStringLiteral("LPT2"),   QStringLiteral("LPT3"),   QStringLiteral("LPT4"), QStringLiteral("LPT5"),
-        QStringLiteral("LPT6"),   QStringLiteral("LPT7"),   QStringLiteral("LPT8"), QStringLiteral("LPT9"),
-        QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
-    const QStringView stem = QStringView(segment).left(segment.indexOf(QLatin1Char('.'))).trimmed();
-    if (stem.size() < 3 || stem.size() > 7)
-        return false;
-    return std::ranges::any_of(
-        devices, [stem](const QString& device) { return stem.compare(device, Qt::CaseInsensitive) == 0; });
-}
-
 /// The folders and file, relative to the export folder, that the described `fileName` names from the description's
 /// folder `base` (relative to the export folder too). Only the text is looked at: the disk is searched afterwards.
 QStringList relativeSegments(const QString& fileName, const QStringList& base) {
@@ -122,7 +106,7 @@ QStringList relativeSegments(const QString& fileName, const QStringList& base) {
         if (std::ranges::all_of(part, [](QChar c) { return c == QLatin1Char('.') || c == QLatin1Char(' '); }))
             throw Refusal{
                 QStringLiteral("the file name %1 has a part made only of dots, %2.").arg(name(), quoted(part))};
-        if (isWindowsDevice(part))
+        if (isWindowsDeviceName(part))
             throw Refusal{QStringLiteral("the file name %1 names the Windows device %2.").arg(name(), quoted(part))};
         segments << part;
     }

@@ -90,6 +90,23 @@ QByteArray nativeFileName(const QString& name) {
     return bytes + QStringView(name).mid(runStart).toUtf8();
 }
 
+bool isWindowsDeviceName(QStringView name) {
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    const QStringView stem = (dot < 0 ? name : name.left(dot)).trimmed();
+    for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+        if (stem.compare(QLatin1StringView(device), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    if (stem.size() != 4)
+        return false;
+    const QStringView port = stem.left(3);
+    if (port.compare(QLatin1StringView("COM"), Qt::CaseInsensitive) != 0 &&
+        port.compare(QLatin1StringView("LPT"), Qt::CaseInsensitive) != 0)
+        return false;
+    const char16_t digit = stem[3].unicode();
+    return (digit >= u'0' && digit <= u'9') || digit == u'\u00b9' || digit == u'\u00b2' || digit == u'\u00b3';
+}
+
 QStringList argumentsFromNative(int argc, char** argv) {
 #ifdef Q_OS_WIN
     Q_UNUSED(argc);

@@ -280,6 +280,16 @@ void TestExportDescription::refusesNames_data() {
     QTest::newRow("Windows device") << none << "MyTV.xml"
                                     << "News\\nul.bmp"
                                     << "names the Windows device";
+    // Windows opens the ports written with a superscript digit as devices too.
+    QTest::newRow("Windows device, superscript one") << none << "MyTV.xml"
+                                                     << "News\\COM\u00b9.bmp"
+                                                     << "names the Windows device";
+    QTest::newRow("Windows device, superscript three") << none << "MyTV.xml"
+                                                       << "lpt\u00b3"
+                                                       << "names the Windows device";
+    QTest::newRow("Windows device, superscript two, as a folder") << none << "MyTV.xml"
+                                                                  << "Com\u00b2 .txt\\a.bmp"
+                                                                  << "names the Windows device";
     QTest::newRow("stream of a file") << QStringList{"a.bmp"} << "MyTV.xml"
                                       << "a.bmp:hidden" << out;
     QTest::newRow("into the kept originals") << QStringList{"tellura-originals/a.bmp"} << "MyTV.xml"
