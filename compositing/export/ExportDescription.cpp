@@ -4,6 +4,7 @@
 #include "ExportDescription.h"
 
 #include "KeptOriginals.h"
+#include "Links.h"
 #include "NativeNames.h"
 
 #include <QDir>
@@ -240,7 +241,7 @@ public:
 
 private:
     struct Entry {
-        enum Kind { File, Folder, Other, Outside, Originals };
+        enum Kind { File, Folder, Other, Outside, Originals, Loop };
         Kind kind = Other;
         /// Where it is on disk, links resolved.
         QString physical;
@@ -291,6 +292,9 @@ private:
         if (cached->kind == Entry::Outside)
             throw Refusal{QStringLiteral("the file name %1 leads outside the export folder through the link %2.")
                               .arg(shown(fileName), link())};
+        if (cached->kind == Entry::Loop)
+            throw Refusal{
+                QStringLiteral("the file name %1 leads into a loop of links at %2.").arg(shown(fileName), link())};
         if (cached->kind == Entry::Originals)
             throw Refusal{QStringLiteral("the file name %1 leads through the link %2 into %3, where Tellura! keeps "
                                          "the original files.")
@@ -305,8 +309,18 @@ private:
             found.kind = info.isDir() ? Entry::Folder : info.isFile() ? Entry::File : Entry::Other;
             return found;
         }
+        // Followed one by one first: Qt gives a link in a loop a canonical path, itself.
+        switch (followLinks(info.filePath())) {
+        case LinkEnd::Loop:
+            found.kind = Entry::Loop;
+            return found;
+        case LinkEnd::Nothing:
+            return found;
+        case LinkEnd::Entry:
+            break;
+        }
         found.physical = info.canonicalFilePath();
-        if (found.physical.isEmpty()) // a link to nothing
+        if (found.physical.isEmpty()) // gone meanwhile
             return found;
         if (!isInside(found.physical, m_canonicalRoot)) {
             found.kind = Entry::Outside;

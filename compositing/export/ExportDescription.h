@@ -116,9 +116,10 @@ private:
 /// kMaxElementDepth), is not the object tool's, lacks a sprite's name, a frame's zoom (0 to 2) or view (0 to 3), a
 /// channel's type or file name, has a frame with two channels of one type, gives an integer attribute that is not an
 /// integer, or gives a file name that is empty, absolute, on a drive or another computer, holds a control character,
-/// leads outside `root` (through ".." or a link) or into the originals Tellura! keeps there, names a Windows device,
-/// could mean several files that differ only in letter case, or is longer than kMaxDescribedNameLength. What this
-/// program does not use (object definitions, slots, draw groups, any other element or attribute) is passed over.
+/// leads outside `root` (through ".." or a link), into a loop of links or into the originals Tellura! keeps there,
+/// names a Windows device (isWindowsDeviceName), could mean several files that differ only in letter case, or is
+/// longer than kMaxDescribedNameLength. What this program does not use (object definitions, slots, draw groups, any
+/// other element or attribute) is passed over.
 ExportDescription readExportDescription(const QString& xmlPath, const QString& root);
 
 /// Every description in the tree under `root`, sorted by path: each ".xml" file (any letter case) whose start looks

@@ -265,6 +265,15 @@ void TestExportDescription::refusesNames_data() {
                                                     << "News\\missing.bmp" << throughLink;
     QTest::newRow("link to the folder above") << QStringList{"News -> .."} << "MyTV.xml"
                                               << "News\\outside\\a.bmp" << throughLink;
+    const QString loop = QStringLiteral("leads into a loop of links at");
+    QTest::newRow("link to itself") << QStringList{"News -> News"} << "MyTV.xml"
+                                    << "News\\a.bmp" << loop;
+    QTest::newRow("two links to each other") << QStringList{"News -> other", "other -> News"} << "MyTV.xml"
+                                             << "News\\a.bmp" << loop;
+    QTest::newRow("a file that is a link to itself") << QStringList{"News/a.bmp -> a.bmp"} << "MyTV.xml"
+                                                     << "News\\a.bmp" << loop;
+    QTest::newRow("a link through a loop") << QStringList{"loop -> loop", "News -> loop/x"} << "MyTV.xml"
+                                           << "News\\a.bmp" << loop;
     QTest::newRow("link into the kept originals")
         << QStringList{"tellura-originals/News/a.bmp", "News -> tellura-originals/News"} << "MyTV.xml"
         << "News\\a.bmp"
