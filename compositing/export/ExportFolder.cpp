@@ -156,10 +156,12 @@ std::vector<QByteArray> encodeReplacements(std::span<const SpriteReplacement> re
 void replaceSpritesKeepingOriginals(std::span<const SpriteReplacement> replacements, BitmapDepth depth) {
     // Everything is checked before anything is touched.
     std::vector<detail::SaveTarget> targets;
+    std::vector<bool> kept;
     for (const SpriteReplacement& each : replacements) {
         if (const QString why = whyNotReplaceable(each.path); !why.isEmpty())
             failReplace(each.path, why);
         targets.push_back(detail::checkSaveTarget(each.path));
+        kept.push_back(isOriginalKept(each.originalsRoot, each.path));
     }
     std::vector<QByteArray> before;
     before.reserve(replacements.size());
@@ -177,16 +179,15 @@ void replaceSpritesKeepingOriginals(std::span<const SpriteReplacement> replaceme
             QFile::remove(copy);
     };
     for (std::size_t i = 0; i < replacements.size(); ++i) {
-        const QString copy = originalCopyPath(replacements[i].originalsRoot, replacements[i].path);
-        if (QFileInfo::exists(copy))
+        if (kept[i])
             continue;
-        if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !writeWhole(copy, before[i])) {
+        try {
+            keepOriginal(replacements[i].originalsRoot, replacements[i].path, before[i]);
+        } catch (const PictureError&) {
             removeCopies();
-            failReplace(replacements[i].path, QStringLiteral("its original could not be kept in %1, so nothing was "
-                                                             "replaced.")
-                                                  .arg(quoted(QFileInfo(copy).absolutePath())));
+            throw;
         }
-        copiesMade << copy;
+        copiesMade << originalCopyPath(replacements[i].originalsRoot, replacements[i].path);
     }
 
     // Every new file is written beside the one it replaces and put on the disk before any takes its place: a full

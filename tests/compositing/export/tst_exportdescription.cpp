@@ -26,25 +26,6 @@ bool caseSensitiveFiles() {
     return sensitive;
 }
 
-/// Makes the entries of `layout` under `root`: "a/b.bmp" a file, "a/b/" a folder, "a/link -> target" a symbolic link
-/// to `target` (relative to the link's folder).
-bool makeEntries(const QString& root, const QStringList& layout) {
-    for (const QString& entry : layout) {
-        const QString path = QDir(root).filePath(entry.section(QStringLiteral(" -> "), 0, 0));
-        if (entry.contains(QStringLiteral(" -> "))) {
-            QDir().mkpath(QFileInfo(path).absolutePath());
-            if (!QFile::link(entry.section(QStringLiteral(" -> "), 1), path))
-                return false;
-        } else if (entry.endsWith(QLatin1Char('/'))) {
-            if (!QDir().mkpath(path))
-                return false;
-        } else if (!writeTestFile(path, "x")) {
-            return false;
-        }
-    }
-    return true;
-}
-
 /// A description whose body (the lines inside "sprites") starts on line 5.
 QByteArray description(const QByteArray& body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

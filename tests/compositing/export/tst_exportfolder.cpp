@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using namespace tellura;
 using namespace tellura::testing;
 
@@ -46,6 +50,8 @@ private slots:
     void replacesAllAndKeepsOriginalsOnce();
     void failureLeavesEveryFileAsItWas_data();
     void failureLeavesEveryFileAsItWas();
+    void originalIsKeptOnlyInARealFile_data();
+    void originalIsKeptOnlyInARealFile();
     void folderNotesEachRowsFiles();
     void folderThatIsNotOneIsRefused_data();
     void folderThatIsNotOneIsRefused();
@@ -190,6 +196,79 @@ void TestExportFolder::failureLeavesEveryFileAsItWas() {
     QVERIFY(!QFileInfo::exists(root + QStringLiteral("/tellura-originals/a/News_large_front_p.bmp")));
     if (broken == QLatin1String("read-only"))
         QCOMPARE(readAll(second), original);
+}
+
+void TestExportFolder::originalIsKeptOnlyInARealFile_data() {
+    QTest::addColumn<QStringList>("layout"); // in the export folder, as makeEntries takes it
+    QTest::addColumn<QString>("file");       // the sprite replaced, relative to the export folder
+    QTest::addColumn<QString>("shown");      // the entry the message names
+    QTest::addColumn<QString>("reason");
+
+    // The export folder is "export"; beside it lies "outside", with "existing.bmp" in it.
+    const QString top = QStringLiteral("News_large_front_p.bmp");
+    const QString kept = QStringLiteral("tellura-originals/News_large_front_p.bmp");
+    const QString link = QStringLiteral("is a link");
+#ifdef Q_OS_UNIX
+    QTest::newRow("a link to nothing where the original goes")
+        << QStringList{kept + " -> ../../outside/planted.bmp"} << top << kept << link;
+    QTest::newRow("a link to a file where the original goes")
+        << QStringList{kept + " -> ../../outside/existing.bmp"} << top << kept << link;
+    QTest::newRow("the originals folder a link")
+        << QStringList{"tellura-originals -> ../outside"} << top << "tellura-originals" << link;
+    QTest::newRow("the originals folder a link to nothing")
+        << QStringList{"tellura-originals -> ../outside/gone"} << top << "tellura-originals" << link;
+    QTest::newRow("a folder in the originals a link")
+        << QStringList{"tellura-originals/News -> ../../outside"} << "News/News_large_front_p.bmp"
+        << "tellura-originals/News" << link;
+    QTest::newRow("a named pipe where the original goes")
+        << QStringList{kept + " |pipe"} << top << kept << "is not a file";
+#endif
+    QTest::newRow("a folder where the original goes") << QStringList{kept + "/"} << top << kept << "is not a file";
+    QTest::newRow("a file where the originals folder goes")
+        << QStringList{"tellura-originals"} << top << "tellura-originals"
+        << "is not a folder";
+}
+
+// A folder from someone else may hold links where the originals go: an original written through one would land
+// wherever it points, and one counted as kept would leave the file replaced with its original nowhere.
+void TestExportFolder::originalIsKeptOnlyInARealFile() {
+    QFETCH(QStringList, layout);
+    QFETCH(QString, file);
+    QFETCH(QString, shown);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("export"));
+    const QString outside = dir.filePath(QStringLiteral("outside"));
+    writeFile(outside + QStringLiteral("/existing.bmp"), "outside");
+    const QString path = QDir(root).filePath(file);
+    const QByteArray original = rle8Bitmap(ownSprite());
+    writeFile(path, original);
+    for (const QString& entry : layout) {
+#ifdef Q_OS_UNIX
+        if (entry.endsWith(QStringLiteral(" |pipe"))) {
+            const QString pipe = QDir(root).filePath(entry.chopped(6));
+            QVERIFY(QDir().mkpath(QFileInfo(pipe).absolutePath()));
+            QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+            continue;
+        }
+#endif
+        QVERIFY(makeEntries(root, {entry}));
+    }
+
+    const std::vector<SpriteReplacement> replacements{{path, uniformSprite(Qt::red), root}};
+    try {
+        replaceSpritesKeepingOriginals(replacements);
+        QFAIL("the file was replaced");
+    } catch (const PictureError& error) {
+        QCOMPARE(error.path(), path);
+        QVERIFY2(error.message().contains(QStringLiteral("\u201c%1\u201d").arg(QDir::toNativeSeparators(shown))),
+                 qPrintable(error.message()));
+        QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+    }
+    QCOMPARE(readAll(path), original);
+    QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"existing.bmp"});
+    QCOMPARE(readAll(outside + QStringLiteral("/existing.bmp")), QByteArray("outside"));
 }
 
 void TestExportFolder::folderNotesEachRowsFiles() {
