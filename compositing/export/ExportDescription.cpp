@@ -31,13 +31,6 @@ constexpr QLatin1StringView kRootElement("objectsexportedfromthesims");
 /// declaration, comment and root element take a few hundred bytes.
 constexpr qint64 kStartBytes = 4096;
 
-/// Paths on disk compare as the file system does.
-#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
-constexpr Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
-#else
-constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
-#endif
-
 QString quoted(const QString& text) {
     return QStringLiteral("\u201c%1\u201d").arg(text);
 }
@@ -56,13 +49,6 @@ QString shown(const QString& name) {
             c = QChar::ReplacementCharacter;
     }
     return quoted(text);
-}
-
-bool isInside(const QString& path, const QString& folder) {
-    if (path.compare(folder, kPathCase) == 0)
-        return true;
-    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    return path.startsWith(prefix, kPathCase);
 }
 
 /// Why a file name from the description is refused before the disk is looked at, within the description's line.
@@ -322,7 +308,7 @@ private:
         found.physical = info.canonicalFilePath();
         if (found.physical.isEmpty()) // gone meanwhile
             return found;
-        if (!isInside(found.physical, m_canonicalRoot)) {
+        if (!isInsideFolder(found.physical, m_canonicalRoot)) {
             found.kind = Entry::Outside;
             return found;
         }

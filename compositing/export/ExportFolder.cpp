@@ -6,6 +6,7 @@
 #include "ExportDescription.h"
 #include "FileReplace.h"
 #include "KeptOriginals.h"
+#include "Links.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -55,6 +56,36 @@ QString whyNotReplaceable(const QString& path) {
         return QStringLiteral("the file is read-only.");
     if (!QFileInfo(info.absolutePath()).isWritable())
         return QStringLiteral("its folder cannot be written to.");
+    return {};
+}
+
+/// Why the file `path`, found under `root` by its name, is not replaced: a link on its way leads out of the export
+/// folder, into the originals kept there, or into a loop. Empty when none does (a link to nothing is the save's to
+/// report: the file is not there).
+QString linkRefusal(const QString& root, const QString& path) {
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    const QString relative = QDir(root).relativeFilePath(path);
+    QString at = root;
+    for (const QString& part : relative.split(QLatin1Char('/'))) {
+        at += QLatin1Char('/') + part;
+        if (!isLink(at))
+            continue;
+        const QString which =
+            QStringLiteral("Cannot save %1: %2").arg(quoted(relative), quoted(QDir(root).relativeFilePath(at)));
+        if (followLinks(at) == LinkEnd::Loop)
+            return which + QStringLiteral(" leads into a loop of links.");
+        const QString target = QFileInfo(at).canonicalFilePath();
+        if (target.isEmpty())
+            continue;
+        if (!isInsideFolder(target, canonicalRoot))
+            return which + QStringLiteral(" is a link that leads outside the export folder, and Tellura! replaces only "
+                                          "the files inside it.");
+        if (target.mid(canonicalRoot.size())
+                .split(QLatin1Char('/'))
+                .contains(QLatin1String(kOriginalsFolder), Qt::CaseInsensitive))
+            return which + QStringLiteral(" is a link into %1, where Tellura! keeps the original files.")
+                               .arg(quoted(QLatin1String(kOriginalsFolder)));
+    }
     return {};
 }
 
@@ -264,6 +295,8 @@ ExportFolder::ExportFolder(const QString& root, std::vector<QString> rowFileName
     m_root = QDir::cleanPath(info.absoluteFilePath());
     m_files.resize(rowFileNames.size());
     m_saved.assign(m_files.size(), false);
+    m_refusals.resize(m_files.size());
+    m_refused.resize(m_files.size());
 
     // The views whose large colour file has each name, over every description of the tree.
     const std::vector<ExportDescription> descriptions = findExportDescriptions(m_root);
@@ -305,8 +338,14 @@ ExportFolder::ExportFolder(const QString& root, std::vector<QString> rowFileName
     }
     const std::vector<QStringList> found = findExportedFiles(m_root, unnamed);
     for (std::size_t i = 0; i < unnamedRows.size(); ++i) {
-        for (const QString& path : found[i])
+        for (const QString& path : found[i]) {
             m_files[unnamedRows[i]].push_back({path, 0});
+            QString& refusal = m_refusals[unnamedRows[i]];
+            if (refusal.isEmpty()) {
+                refusal = linkRefusal(m_root, path);
+                m_refused[unnamedRows[i]] = path;
+            }
+        }
     }
 }
 
@@ -377,7 +416,13 @@ QImage ExportFolder::exportedSprite(const ExportedFile& file) const {
     return sprite;
 }
 
+void ExportFolder::refuseIfRefused(std::size_t row) const {
+    if (!m_refusals.at(row).isEmpty())
+        throw PictureError(m_refused.at(row), m_refusals.at(row) + QStringLiteral(" No file was changed."));
+}
+
 std::vector<SpriteReplacement> ExportFolder::compose(std::size_t row, const Compose& compose) const {
+    refuseIfRefused(row);
     std::vector<SpriteReplacement> replacements;
     // Every file is its own template: each gets the paste on its own pixels.
     for (const ExportedFile& file : files(row)) {
@@ -392,6 +437,7 @@ std::vector<SpriteReplacement> ExportFolder::compose(std::size_t row, const Comp
 }
 
 QString ExportFolder::write(std::size_t row, std::span<const SpriteReplacement> replacements, BitmapDepth depth) {
+    refuseIfRefused(row);
     replaceSpritesKeepingOriginals(replacements, depth);
     m_saved.at(row) = true;
 

@@ -89,7 +89,9 @@ std::vector<ExportedFile> describedFiles(const ExportDescription& description, c
 /// files are that sprite's colour files of the same view, in every zoom the description lists; several descriptions
 /// naming such a sprite are several objects, and the row has the files of each. A file elsewhere with the same name
 /// is not the row's. A row that no description names has every file of its name anywhere in the tree (see
-/// findExportedFiles), as an export without a description has.
+/// findExportedFiles), as an export without a description has; when one of them is reached through a link that leads
+/// out of the export folder, into its kept originals or into a loop, the row is not saved (compose() and write()
+/// throw, naming the link), as a description naming such a file is not used.
 class ExportFolder {
 public:
     /// What a save composes for one file: the new sprite, given the file and the sprite it was exported with.
@@ -135,9 +137,14 @@ public:
     QString save(std::size_t row, const Compose& compose, BitmapDepth depth = BitmapDepth::Indexed8);
 
 private:
+    /// Throws the reason `row` is not saved, if it has one.
+    void refuseIfRefused(std::size_t row) const;
+
     QString m_root;
     std::vector<std::vector<ExportedFile>> m_files; ///< per row
     std::vector<bool> m_saved;                      ///< per row
+    std::vector<QString> m_refusals;                ///< per row: why it is not saved, a sentence; empty when it is
+    std::vector<QString> m_refused;                 ///< per row: the file the refusal names
     /// The sprites the files were exported with, read once: a file Tellura! writes keeps its original, which is what
     /// exportedSprite() reads from then on, so what was read stays right.
     mutable QHash<QString, QImage> m_exported;

@@ -38,6 +38,13 @@ bool isLink(const QString& path) {
     return isLink(QFileInfo(path));
 }
 
+bool isInsideFolder(const QString& path, const QString& folder) {
+    if (path.compare(folder, kPathCase) == 0)
+        return true;
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    return path.startsWith(prefix, kPathCase);
+}
+
 bool entryExists(const QString& path) {
     const QFileInfo info(path);
     return info.exists() || isLink(info);

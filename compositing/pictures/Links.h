@@ -17,6 +17,16 @@ bool isLink(const QString& path);
 /// True when there is an entry at `path` itself: a link is one, even a link that leads nowhere.
 bool entryExists(const QString& path);
 
+/// How paths on disk compare: without regard to letter case on Windows and macOS, exactly elsewhere.
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+inline constexpr Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
+#else
+inline constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
+#endif
+
+/// True when the clean absolute `path` is `folder` or lies under it (both as text, links not followed).
+bool isInsideFolder(const QString& path, const QString& folder);
+
 /// Where following the links of a path ends.
 enum class LinkEnd {
     Entry,   ///< at an entry that exists

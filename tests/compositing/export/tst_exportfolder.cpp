@@ -53,6 +53,8 @@ private slots:
     void originalIsKeptOnlyInARealFile_data();
     void originalIsKeptOnlyInARealFile();
     void folderNotesEachRowsFiles();
+    void foundByNameNeverThroughALinkOut_data();
+    void foundByNameNeverThroughALinkOut();
     void folderThatIsNotOneIsRefused_data();
     void folderThatIsNotOneIsRefused();
     void folderSavesARowOnItsOwnSprites();
@@ -290,6 +292,52 @@ void TestExportFolder::folderNotesEachRowsFiles() {
     QCOMPARE(folder.note(2), QStringLiteral("none found"));
     QCOMPARE(folder.details(1), QDir::toNativeSeparators(root + QStringLiteral("/a/b/sports_large_front_p.bmp")));
     QVERIFY(!folder.isSaved(0));
+}
+
+void TestExportFolder::foundByNameNeverThroughALinkOut_data() {
+    QTest::addColumn<QString>("link"); // as makeEntries takes it, in the export folder
+    QTest::addColumn<QString>("reason");
+#ifdef Q_OS_UNIX
+    QTest::newRow("a link to a bitmap outside") << "news/News_large_front_p.bmp -> ../../outside/sprite.bmp"
+                                                << "outside the export folder";
+    QTest::newRow("a link to the kept originals")
+        << "news/News_large_front_p.bmp -> ../tellura-originals/News_large_front_p.bmp"
+        << "where Tellura! keeps the original files";
+    QTest::newRow("a link in a loop") << "news/News_large_front_p.bmp -> News_large_front_p.bmp"
+                                      << "a loop of links";
+#else
+    QSKIP("links are made on Unix only");
+#endif
+}
+
+// Without a description, a row has every file of its name; one that is a link leading out of the export folder is
+// not replaced, as a described one is not.
+void TestExportFolder::foundByNameNeverThroughALinkOut() {
+    QFETCH(QString, link);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("export"));
+    const QString outside = dir.filePath(QStringLiteral("outside/sprite.bmp"));
+    const QByteArray original = rle8Bitmap(ownSprite());
+    writeFile(outside, original);
+    writeFile(root + QStringLiteral("/News_large_front_p.bmp"), original);
+    writeFile(root + QStringLiteral("/tellura-originals/News_large_front_p.bmp"), original);
+    QVERIFY(makeEntries(root, {link}));
+
+    ExportFolder folder(root, {QStringLiteral("News_large_front_p.bmp")});
+    try {
+        folder.save(0, [](const ExportedFile&, const QImage&) { return uniformSprite(Qt::red); });
+        QFAIL("the row was saved");
+    } catch (const PictureError& error) {
+        QCOMPARE(error.path(), root + QStringLiteral("/news/News_large_front_p.bmp"));
+        QVERIFY2(error.message().contains(QDir::toNativeSeparators(QStringLiteral("news/News_large_front_p.bmp"))),
+                 qPrintable(error.message()));
+        QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+    }
+    QVERIFY(!folder.isSaved(0));
+    QCOMPARE(readAll(outside), original);
+    QCOMPARE(readAll(root + QStringLiteral("/News_large_front_p.bmp")), original);
+    QCOMPARE(readAll(root + QStringLiteral("/tellura-originals/News_large_front_p.bmp")), original);
 }
 
 void TestExportFolder::folderThatIsNotOneIsRefused_data() {
