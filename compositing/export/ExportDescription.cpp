@@ -12,11 +12,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringConverter>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -26,10 +29,6 @@ namespace tellura {
 namespace {
 
 constexpr QLatin1StringView kRootElement("objectsexportedfromthesims");
-
-/// How much of a file's start looksLikeExportDescription is given when folders are searched: the object tool's
-/// declaration, comment and root element take a few hundred bytes.
-constexpr qint64 kStartBytes = 4096;
 
 QString quoted(const QString& text) {
     return QStringLiteral("\u201c%1\u201d").arg(text);
@@ -187,6 +186,105 @@ std::optional<MarkupFault> markupFault(const Char* text, qsizetype size) {
     return std::nullopt;
 }
 
+/// Why a description's text cannot be read, on which line.
+struct TextFault {
+    int line;
+    QString reason;
+};
+
+/// A description's bytes decoded to text as the reader reads them, and why the text cannot be read when it cannot.
+struct DecodedText {
+    QString text;
+    std::optional<TextFault> fault;
+};
+
+/// The encoding a description's XML declaration names, if it names one.
+std::optional<QString> declaredEncoding(const QString& text) {
+    static const QRegularExpression declaration(QStringLiteral(R"(^<\?xml\s[^>]*?\bencoding\s*=\s*(["'])([^"'>]*)\1)"));
+    const QRegularExpressionMatch match = declaration.match(QStringView(text).left(1024));
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(2);
+}
+
+/// The object tool writes UTF-8, and a text editor may save the description again in UTF-16 or UTF-32, with a byte
+/// order mark (which is then believed whatever the declaration says). Any other encoding would need a decoder of its
+/// own, run past the limits looked at before the reader starts (one whose markup is not ASCII, such as EBCDIC, could
+/// hide every tag from them), so it is refused. The text is decoded here, whole, before anything else looks at it.
+DecodedText decodeDescription(const QByteArray& bytes) {
+    DecodedText decoded;
+    const QStringConverter::Encoding encoding =
+        QStringConverter::encodingForData(bytes, u'<').value_or(QStringConverter::Utf8);
+    if (encoding == QStringConverter::Utf8) {
+        decoded.text = QString::fromUtf8(bytes);
+        if (const qsizetype bad = firstInvalidUtf8(bytes); bad >= 0) {
+            decoded.fault =
+                TextFault{int(std::count(bytes.begin(), bytes.begin() + bad, '\n')) + 1,
+                          QStringLiteral("its text is not UTF-8: the byte 0x%1 on this line is not part of a "
+                                         "character.")
+                              .arg(quint8(bytes[bad]), 2, 16, QLatin1Char('0'))};
+        }
+    } else {
+        QStringDecoder decode(encoding, QStringConverter::Flag::Stateless);
+        decoded.text = decode(bytes);
+        if (decode.hasError()) {
+            const qsizetype bad = decoded.text.indexOf(QChar::ReplacementCharacter);
+            decoded.fault = TextFault{
+                int(std::count(decoded.text.cbegin(), decoded.text.cbegin() + std::max<qsizetype>(bad, 0), u'\n')) + 1,
+                QStringLiteral("its text is not %1.").arg(QLatin1String(QStringConverter::nameForEncoding(encoding)))};
+        }
+    }
+    if (decoded.text.startsWith(QChar::ByteOrderMark))
+        decoded.text.remove(0, 1);
+    if (const std::optional<QString> declared = declaredEncoding(decoded.text); declared && !decoded.fault) {
+        static const QStringList unicode{QStringLiteral("UTF-8"),    QStringLiteral("UTF-16"),
+                                         QStringLiteral("UTF-16LE"), QStringLiteral("UTF-16BE"),
+                                         QStringLiteral("UTF-32"),   QStringLiteral("UTF-32LE"),
+                                         QStringLiteral("UTF-32BE")};
+        if (!unicode.contains(declared->trimmed(), Qt::CaseInsensitive))
+            decoded.fault =
+                TextFault{1, QStringLiteral("it declares the encoding %1; the object tool writes UTF-8, and a "
+                                            "description is read in UTF-8, UTF-16 or UTF-32 only.")
+                                 .arg(shown(*declared))};
+    }
+    return decoded;
+}
+
+/// The name of the root element of `text` as far as its start shows it, passing over the declaration, processing
+/// instructions and comments (a document type gives the name the root must have); empty when the text does not come
+/// to a whole name.
+QStringView rootNameOf(QStringView text) {
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    const auto nameFrom = [&](qsizetype from) -> QStringView {
+        qsizetype end = from;
+        while (end < text.size() && !isBlank(text[end]) && text[end] != u'/' && text[end] != u'>' && text[end] != u'[')
+            ++end;
+        return end < text.size() ? text.mid(from, end - from) : QStringView();
+    };
+    qsizetype at = 0;
+    while (true) {
+        while (at < text.size() && isBlank(text[at]))
+            ++at;
+        const QStringView rest = text.mid(at);
+        if (rest.startsWith(u"<?") || rest.startsWith(u"<!--")) {
+            const bool comment = rest.startsWith(u"<!--");
+            const qsizetype end = text.indexOf(comment ? u"-->" : u"?>", at + (comment ? 4 : 2));
+            if (end < 0)
+                return {};
+            at = end + (comment ? 3 : 2);
+        } else if (rest.startsWith(u"<!DOCTYPE")) {
+            at += 9;
+            while (at < text.size() && isBlank(text[at]))
+                ++at;
+            return nameFrom(at);
+        } else if (rest.startsWith(u'<')) {
+            return nameFrom(at + 1);
+        } else {
+            return {};
+        }
+    }
+}
+
 /// Finds described files in one export folder. Every folder is listed once and every link looked at once, however
 /// many names pass through them.
 class DiskNames {
@@ -342,10 +440,18 @@ public:
                           : relative;
     }
 
-    ExportDescription read() {
+    ExportDescription read() { return read(load()); }
+
+    /// Reads the description from `bytes`, the file's content as read already (no more than
+    /// kMaxDescriptionBytes + 1 of it).
+    ExportDescription read(const QByteArray& bytes) {
+        if (bytes.size() > kMaxDescriptionBytes)
+            tooLarge();
+        if (std::ranges::all_of(bytes, [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }))
+            fail(0, QStringLiteral("the file is empty."));
         ExportDescription description;
         description.path = m_path;
-        parse(load(), description);
+        parse(bytes, description);
         resolve(description);
         return description;
     }
@@ -367,10 +473,6 @@ private:
             fail(0, QStringLiteral("the file is not there."));
         if (!info.isFile())
             fail(0, QStringLiteral("it is not a file."));
-        const auto tooLarge = [this] {
-            fail(0, QStringLiteral("it is larger than %1 MB, far larger than any description the object tool writes.")
-                        .arg(kMaxDescriptionBytes / (1024 * 1024)));
-        };
         // Refused from its size before a byte is read, and read no further than the limit should it grow meanwhile.
         if (info.size() > kMaxDescriptionBytes)
             tooLarge();
@@ -381,11 +483,12 @@ private:
         QByteArray bytes = file.read(info.size() + 1);
         if (bytes.size() > info.size())
             bytes += file.read(kMaxDescriptionBytes + 1 - bytes.size());
-        if (bytes.size() > kMaxDescriptionBytes)
-            tooLarge();
-        if (std::ranges::all_of(bytes, [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }))
-            fail(0, QStringLiteral("the file is empty."));
         return bytes;
+    }
+
+    [[noreturn]] void tooLarge() const {
+        fail(0, QStringLiteral("it is larger than %1 MB, far larger than any description the object tool writes.")
+                    .arg(kMaxDescriptionBytes / (1024 * 1024)));
     }
 
     /// The line the reader has come to.
@@ -415,26 +518,15 @@ private:
     }
 
     void parse(const QByteArray& bytes, ExportDescription& description) {
-        // The object tool writes UTF-8, which is looked over as it is; a description saved again as UTF-16 or UTF-32
-        // (by Notepad, say) is decoded first, and the reader takes the text, whatever its declaration says.
-        const std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(bytes, u'<');
-        if (encoding && *encoding != QStringConverter::Utf8 && *encoding != QStringConverter::Latin1 &&
-            *encoding != QStringConverter::System) {
-            QStringDecoder decode(*encoding);
-            const QString text = decode(bytes);
-            if (decode.hasError())
-                fail(0, QStringLiteral("its text is not %1.")
-                            .arg(QLatin1String(QStringConverter::nameForEncoding(*encoding))));
-            checkMarkup(markupFault(text.utf16(), text.size()), [&](qsizetype offset) {
-                return int(std::count(text.begin(), text.begin() + offset, QLatin1Char('\n'))) + 1;
-            });
-            m_xml.addData(text);
-        } else {
-            checkMarkup(markupFault(bytes.constData(), bytes.size()), [&](qsizetype offset) {
-                return int(std::count(bytes.begin(), bytes.begin() + offset, '\n')) + 1;
-            });
-            m_xml.addData(bytes);
-        }
+        const DecodedText decoded = decodeDescription(bytes);
+        if (decoded.fault)
+            fail(decoded.fault->line, decoded.fault->reason);
+        const QString& text = decoded.text;
+        checkMarkup(markupFault(text.utf16(), text.size()), [&](qsizetype offset) {
+            return int(std::count(text.begin(), text.begin() + offset, QLatin1Char('\n'))) + 1;
+        });
+        // The reader takes the text as it is, whatever its declaration says.
+        m_xml.addData(text);
         // The object tool writes no namespaces; leaving them unprocessed saves the work of looking prefixes up.
         m_xml.setNamespaceProcessing(false);
         std::vector<Place> open;
@@ -622,11 +714,11 @@ ExportDescription readExportDescription(const QString& xmlPath, const QString& r
     return DescriptionReader(xmlPath, disk).read();
 }
 
-std::vector<ExportDescription> findExportDescriptions(const QString& root) {
+ExportDescriptions scanExportDescriptions(const QString& root) {
     DiskNames disk(root);
-    std::vector<ExportDescription> found;
+    ExportDescriptions scanned;
     if (!QFileInfo(disk.root()).isDir())
-        return found;
+        return scanned;
 
     QStringList candidates;
     QStringList folders{disk.root()};
@@ -637,8 +729,7 @@ std::vector<ExportDescription> findExportDescriptions(const QString& root) {
             entries.next();
             const QFileInfo info = entries.fileInfo();
             if (info.isDir()) {
-                if (!info.isSymLink() && !info.isJunction() &&
-                    info.fileName().compare(QLatin1String(kOriginalsFolder), Qt::CaseInsensitive) != 0)
+                if (!isLink(info) && info.fileName().compare(QLatin1String(kOriginalsFolder), Qt::CaseInsensitive) != 0)
                     folders << info.filePath();
             } else if (info.isFile() && info.suffix().compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0) {
                 // Only a file: opening a pipe named *.xml would wait for a writer.
@@ -648,30 +739,57 @@ std::vector<ExportDescription> findExportDescriptions(const QString& root) {
     }
     candidates.sort();
 
+    std::vector<ExportDescription> read;
     for (const QString& path : std::as_const(candidates)) {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || !looksLikeExportDescription(file.read(kStartBytes)))
+        if (!file.open(QIODevice::ReadOnly))
             continue;
-        found.push_back(DescriptionReader(path, disk).read());
+        // Read whole (up to the limit), and decoded as the reader decodes it: the root element may follow a long
+        // comment, or the file may be in UTF-16.
+        const QByteArray bytes = file.read(kMaxDescriptionBytes + 1);
+        if (!looksLikeExportDescription(bytes))
+            continue;
+        try {
+            read.push_back(DescriptionReader(path, disk).read(bytes));
+        } catch (const DescriptionError& error) {
+            scanned.damaged.push_back(error);
+        }
     }
-    return found;
+
+    // A copy of an object's description (a backup in a sub-folder, say) is not a second object: the description
+    // nearest the top of the folder is used, the first in path order of those as near.
+    const auto depth = [&disk](const ExportDescription& description) {
+        return QDir(disk.root()).relativeFilePath(description.path).count(QLatin1Char('/'));
+    };
+    std::vector<std::size_t> order(read.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::ranges::stable_sort(order, {}, [&](std::size_t i) { return depth(read[i]); });
+    std::vector<bool> isCopy(read.size(), false);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        for (std::size_t before = 0; before < k && !isCopy[order[k]]; ++before) {
+            if (!isCopy[order[before]] &&
+                read[order[before]].objectName().compare(read[order[k]].objectName(), Qt::CaseInsensitive) == 0)
+                isCopy[order[k]] = true;
+        }
+    }
+    for (std::size_t i = 0; i < read.size(); ++i)
+        (isCopy[i] ? scanned.copies : scanned.descriptions).push_back(std::move(read[i]));
+    return scanned;
+}
+
+std::vector<ExportDescription> findExportDescriptions(const QString& root) {
+    ExportDescriptions scanned = scanExportDescriptions(root);
+    if (!scanned.damaged.empty())
+        throw scanned.damaged.front();
+    std::vector<ExportDescription> all = std::move(scanned.descriptions);
+    std::ranges::move(scanned.copies, std::back_inserter(all));
+    std::ranges::sort(all, {}, &ExportDescription::path);
+    return all;
 }
 
 bool looksLikeExportDescription(const QByteArray& start) {
-    QXmlStreamReader xml(start);
-    xml.setNamespaceProcessing(false);
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::DTD:
-            // Its name is the root element's; the root's attributes are not read, lest they use its entities.
-            return xml.dtdName() == kRootElement;
-        case QXmlStreamReader::StartElement:
-            return xml.name() == kRootElement;
-        default:
-            break;
-        }
-    }
-    return false;
+    return rootNameOf(decodeDescription(start).text) == kRootElement;
 }
 
 } // namespace tellura

@@ -67,6 +67,20 @@ QString fileNameFromNative(const QByteArray& bytes) {
     return name;
 }
 
+qsizetype firstInvalidUtf8(const QByteArray& bytes) {
+    for (qsizetype at = 0; at < bytes.size();) {
+        if (quint8(bytes[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        const int length = sequenceLength(bytes, at);
+        if (length == 0)
+            return at;
+        at += length;
+    }
+    return -1;
+}
+
 bool hasNativeBytes(const QString& name) {
     for (qsizetype at = 0; at < name.size(); ++at) {
         if (isEscapedByte(name, at))

@@ -20,6 +20,10 @@ QString fileNameFromNative(const QByteArray& bytes);
 /// The bytes of a name made by fileNameFromNative (or any other name: UTF-8).
 QByteArray nativeFileName(const QString& name);
 
+/// The offset of the first byte of `bytes` that is not part of valid UTF-8 (overlong forms, surrogates and code points
+/// above U+10FFFF are not), or -1 when every byte is.
+qsizetype firstInvalidUtf8(const QByteArray& bytes);
+
 /// True when `name` holds bytes that are not UTF-8 (see fileNameFromNative).
 bool hasNativeBytes(const QString& name);
 
