@@ -15,6 +15,7 @@
 #include <QSaveFile>
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <iterator>
@@ -25,6 +26,11 @@ namespace {
 
 QString quoted(const QString& path) {
     return QStringLiteral("\u201c%1\u201d").arg(QDir::toNativeSeparators(path));
+}
+
+/// `path` relative to the folder `root`, as messages name a file in an export folder.
+QString relativeTo(const QString& root, const QString& path) {
+    return QDir(root).relativeFilePath(path);
 }
 
 [[noreturn]] void failReplace(const QString& path, const QString& reason) {
@@ -297,9 +303,28 @@ ExportFolder::ExportFolder(const QString& root, std::vector<QString> rowFileName
     m_saved.assign(m_files.size(), false);
     m_refusals.resize(m_files.size());
     m_refused.resize(m_files.size());
+    m_leftAlone.resize(m_files.size());
 
-    // The views whose large colour file has each name, over every description of the tree.
-    const std::vector<ExportDescription> descriptions = findExportDescriptions(m_root);
+    // The views whose large colour file has each name, over every description of the tree in use.
+    const ExportDescriptions scanned = scanExportDescriptions(m_root);
+    const std::vector<ExportDescription>& descriptions = scanned.descriptions;
+    QStringList damaged;
+    for (const DescriptionError& error : scanned.damaged) {
+        m_problems << error.message();
+        damaged << quoted(relativeTo(m_root, error.path()));
+    }
+    // A copy's files are left alone, also by the search by name.
+    QSet<QString> copiesFiles;
+    for (const ExportDescription& copy : scanned.copies) {
+        for (const DescribedSprite& sprite : copy.sprites) {
+            for (const DescribedFrame& frame : sprite.frames) {
+                for (const DescribedChannel& channel : frame.channels) {
+                    if (!channel.path.isEmpty())
+                        copiesFiles.insert(channel.path);
+                }
+            }
+        }
+    }
     QHash<QString, std::vector<NamedView>> byLargeName;
     for (const ExportDescription& description : descriptions) {
         for (const DescribedSprite& sprite : description.sprites) {
@@ -327,6 +352,12 @@ ExportFolder::ExportFolder(const QString& root, std::vector<QString> rowFileName
             continue;
         }
         for (const NamedView& view : *named) {
+            for (const ExportDescription& copy : scanned.copies) {
+                const QString shown = QDir::toNativeSeparators(relativeTo(m_root, copy.path));
+                if (copy.objectName().compare(view.description->objectName(), Qt::CaseInsensitive) == 0 &&
+                    !m_leftAlone[row].contains(shown))
+                    m_leftAlone[row] << shown;
+            }
             for (ExportedFile& file : describedFiles(*view.description, *view.sprite, view.rotation)) {
                 const bool again =
                     !file.isMissing() &&
@@ -338,13 +369,33 @@ ExportFolder::ExportFolder(const QString& root, std::vector<QString> rowFileName
     }
     const std::vector<QStringList> found = findExportedFiles(m_root, unnamed);
     for (std::size_t i = 0; i < unnamedRows.size(); ++i) {
+        const std::size_t row = unnamedRows[i];
         for (const QString& path : found[i]) {
-            m_files[unnamedRows[i]].push_back({path, 0});
-            QString& refusal = m_refusals[unnamedRows[i]];
-            if (refusal.isEmpty()) {
-                refusal = linkRefusal(m_root, path);
-                m_refused[unnamedRows[i]] = path;
+            if (copiesFiles.contains(path))
+                continue;
+            m_files[row].push_back({path, 0});
+            if (m_refusals[row].isEmpty()) {
+                m_refusals[row] = linkRefusal(m_root, path);
+                m_refused[row] = path;
             }
+        }
+        // A description that cannot be read may name the row: its files found by name alone might be a backup's,
+        // or the large zoom without the smaller ones.
+        if (!damaged.isEmpty()) {
+            const bool one = damaged.size() == 1;
+            const QString which = one ? damaged.front()
+                                      : damaged.mid(0, damaged.size() - 1).join(QStringLiteral(", ")) +
+                                            QStringLiteral(" and ") + damaged.back();
+            m_refused[row] = scanned.damaged.front().path();
+            m_refusals[row] =
+                QStringLiteral(
+                    "Cannot save the files of %1: no export description that can be read names them, and "
+                    "%2 %3 cannot be used, so %4 may name them. Mend %5 or take %5 out of the export folder, "
+                    "then attach it again.")
+                    .arg(quoted(unnamed[i]),
+                         one ? QStringLiteral("the export description") : QStringLiteral("the export descriptions"),
+                         which, one ? QStringLiteral("it") : QStringLiteral("they"),
+                         one ? QStringLiteral("it") : QStringLiteral("them"));
         }
     }
 }
@@ -376,6 +427,8 @@ QString ExportFolder::note(std::size_t row) const {
             objects << text;
             first = end;
         }
+        if (!m_leftAlone.at(row).isEmpty())
+            objects << QStringLiteral("left alone: ") + m_leftAlone.at(row).join(QStringLiteral(", "));
         return objects.join(QStringLiteral("; "));
     }
     QStringList places;
@@ -389,6 +442,8 @@ QString ExportFolder::note(std::size_t row) const {
 
 QString ExportFolder::details(std::size_t row) const {
     QStringList lines;
+    if (!m_refusals.at(row).isEmpty())
+        lines << m_refusals.at(row);
     for (const ExportedFile& file : files(row)) {
         if (file.description.isEmpty())
             lines << QDir::toNativeSeparators(file.path);
@@ -403,10 +458,11 @@ QString ExportFolder::details(std::size_t row) const {
 
 QImage ExportFolder::exportedSprite(const ExportedFile& file) const {
     if (file.isMissing()) {
-        throw PictureError(file.description,
-                           QStringLiteral("The export description %1 names %2 for the %3 zoom, but the export folder "
-                                          "has no such file.")
-                               .arg(quotedFileName(file.description), quoted(file.describedName), zoomWord(file.zoom)));
+        throw PictureError(
+            file.description,
+            QStringLiteral("The export description %1 names %2 for the %3 zoom, but the export folder "
+                           "has no such file.")
+                .arg(quoted(relativeTo(m_root, file.description)), quoted(file.describedName), zoomWord(file.zoom)));
     }
     const auto known = m_exported.constFind(file.path);
     if (known != m_exported.cend())

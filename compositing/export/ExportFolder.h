@@ -84,22 +84,27 @@ std::vector<ExportedFile> describedFiles(const ExportDescription& description, c
 /// files, all or nothing, with every original kept once under `tellura-originals/`.
 ///
 /// The rows are given by the file names the object tool gave their large sprites ("News_large_front_p.bmp"). The
-/// object tool's descriptions (ExportDescription.h) in the folder's tree say which files a row has: when one names a
-/// sprite that has a large frame of the row's name (its colour channel, compared without regard to case), the row's
+/// object tool's descriptions in the folder's tree say which files a row has (scanExportDescriptions): when one names
+/// a sprite that has a large frame of the row's name (its colour channel, compared without regard to case), the row's
 /// files are that sprite's colour files of the same view, in every zoom the description lists; several descriptions
-/// naming such a sprite are several objects, and the row has the files of each. A file elsewhere with the same name
-/// is not the row's. A row that no description names has every file of its name anywhere in the tree (see
-/// findExportedFiles), as an export without a description has; when one of them is reached through a link that leads
-/// out of the export folder, into its kept originals or into a loop, the row is not saved (compose() and write()
-/// throw, naming the link), as a description naming such a file is not used.
+/// of different objects naming such a sprite are several objects, and the row has the files of each. A description
+/// of an object that one nearer the top describes too is a copy: its files are left alone, and the row's note says so
+/// ("MyTV: large, medium, small; left alone: backup\MyTV.xml"). A file elsewhere with the same name is not the row's.
+///
+/// A row that no description names has every file of its name anywhere in the tree (see findExportedFiles), as an
+/// export without a description has, a copy's files excepted. Such a row is not saved (compose() and write() throw
+/// refusal(), naming the file at fault) when one of its files is reached through a link that leads out of the export
+/// folder, into its kept originals or into a loop, as a description naming such a file is not used; nor when a
+/// description in the folder cannot be used (it may name the row, whose files found by name alone could then be a
+/// backup's, or the large zoom without the others). A description that cannot be used is otherwise passed over: it
+/// is in problems(), and the rows other descriptions name are saved as usual.
 class ExportFolder {
 public:
     /// What a save composes for one file: the new sprite, given the file and the sprite it was exported with.
     using Compose = std::function<QImage(const ExportedFile& file, const QImage& exported)>;
 
     /// Reads the descriptions in the tree under `root` and finds the files of every row. Throws PictureError when
-    /// `root` is not a folder, and DescriptionError (a PictureError naming the XML file, the line and the reason) for
-    /// a description that cannot be used.
+    /// `root` is not a folder; a description that cannot be used is in problems().
     ExportFolder(const QString& root, std::vector<QString> rowFileNames);
 
     /// The folder, absolute and clean.
@@ -109,6 +114,12 @@ public:
     const std::vector<ExportedFile>& files(std::size_t row) const { return m_files.at(row); }
     /// Whether `row` was saved since the folder was attached.
     bool isSaved(std::size_t row) const { return m_saved.at(row); }
+    /// Why `row` is not saved, a sentence for the user naming the file at fault; empty when it can be. (A file that
+    /// cannot be read or replaced is found only when saving.)
+    const QString& refusal(std::size_t row) const { return m_refusals.at(row); }
+    /// What was found wrong in the folder, each a sentence for the user: the descriptions that cannot be used, each
+    /// named by its path in the folder with the reason. They were passed over.
+    const QStringList& problems() const { return m_problems; }
 
     /// The row's files of `zoom`.
     std::vector<ExportedFile> files(std::size_t row, int zoom) const;
@@ -145,6 +156,8 @@ private:
     std::vector<bool> m_saved;                      ///< per row
     std::vector<QString> m_refusals;                ///< per row: why it is not saved, a sentence; empty when it is
     std::vector<QString> m_refused;                 ///< per row: the file the refusal names
+    std::vector<QStringList> m_leftAlone;           ///< per row: the copies of its objects' descriptions, as shown
+    QStringList m_problems;
     /// The sprites the files were exported with, read once: a file Tellura! writes keeps its original, which is what
     /// exportedSprite() reads from then on, so what was read stays right.
     mutable QHash<QString, QImage> m_exported;

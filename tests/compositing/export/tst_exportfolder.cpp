@@ -63,8 +63,9 @@ private slots:
     void describedRowNotes_data();
     void describedRowNotes();
     void describedFileMissingIsRefusedOnSave();
-    void refusedDescriptionRefusesTheFolder_data();
-    void refusedDescriptionRefusesTheFolder();
+    void damagedDescriptionIsReportedAndSkipped_data();
+    void damagedDescriptionIsReportedAndSkipped();
+    void backupCopyIsNotASecondObject();
     void describedSaveWritesEveryZoomOnItsOwnPixels();
 };
 
@@ -493,15 +494,18 @@ void TestExportFolder::describedFileMissingIsRefusedOnSave() {
     QTemporaryDir dir;
     ExportSprite news = newsSprite();
     news.frames[4].channels[0].bitmap = QImage(); // the small front frame is not on disk
-    const QString xml = writeExport(dir.path(), QStringLiteral("MyTV"), {news});
-    const QString large = dir.filePath(QStringLiteral("News/News_large_front_p.bmp"));
+    const QString xml = writeExport(dir.filePath(QStringLiteral("export")), QStringLiteral("MyTV"), {news});
+    const QString large = dir.filePath(QStringLiteral("export/News/News_large_front_p.bmp"));
     const QByteArray before = readAll(large);
     ExportFolder folder(dir.path(), {QStringLiteral("News_large_front_p.bmp")});
     try {
         folder.save(0, [](const ExportedFile&, const QImage& exported) { return exported; });
         QFAIL("a row with a missing file was saved");
     } catch (const PictureError& error) {
-        QVERIFY2(error.message().contains(QStringLiteral("MyTV.xml")), qPrintable(error.message()));
+        // The description by its path in the export folder.
+        QVERIFY2(error.message().contains(
+                     QStringLiteral("\u201c%1\u201d").arg(QDir::toNativeSeparators(QStringLiteral("export/MyTV.xml")))),
+                 qPrintable(error.message()));
         QVERIFY2(error.message().contains(QStringLiteral("News_small_front_p.bmp")), qPrintable(error.message()));
         QCOMPARE(error.path(), xml);
     }
@@ -509,29 +513,88 @@ void TestExportFolder::describedFileMissingIsRefusedOnSave() {
     QVERIFY(!QFileInfo::exists(dir.filePath(kOriginalsFolder)));
 }
 
-void TestExportFolder::refusedDescriptionRefusesTheFolder_data() {
-    QTest::addColumn<QString>("fileName");
+void TestExportFolder::damagedDescriptionIsReportedAndSkipped_data() {
+    QTest::addColumn<QByteArray>("damaged"); // at "unrelated/Broken.xml"
     QTest::addColumn<QString>("reason");
-    QTest::newRow("leads out") << "..\\..\\elsewhere\\News_large_front_p.bmp"
-                               << "outside the export folder";
-    QTest::newRow("absolute") << "C:\\Windows\\News_large_front_p.bmp"
-                              << "C:";
+    const QByteArray tool = exportDescriptionXml(
+        QStringLiteral("Broken"),
+        {{QStringLiteral("Sports"), {exportFrame(0, 0, QStringLiteral("Sports_large_front_p.bmp"))}}});
+    QTest::newRow("cut short") << tool.left(tool.indexOf("<sprites")) << "not well-formed";
+    QTest::newRow("a name leading out") << QByteArray(tool).replace("Sports_large", "..\\..\\Sports_large")
+                                        << "outside the export folder";
+    QTest::newRow("on a drive") << QByteArray(tool).replace("Sports_large", "C:\\Windows\\Sports_large") << "C:";
 }
 
-void TestExportFolder::refusedDescriptionRefusesTheFolder() {
-    QFETCH(QString, fileName);
+// A description that cannot be used no longer refuses the folder: it is reported, and every row a readable
+// description names is saved. A row that none names is refused, since the damaged one may name it: its files found by
+// name alone might be a backup's, or the large zoom only.
+void TestExportFolder::damagedDescriptionIsReportedAndSkipped() {
+    QFETCH(QByteArray, damaged);
     QFETCH(QString, reason);
     QTemporaryDir dir;
-    const QString xml = writeExport(dir.filePath(QStringLiteral("export")), QStringLiteral("MyTV"),
-                                    {{QStringLiteral("News"), {exportFrame(0, 0, fileName, QImage())}}});
-    QVERIFY(!xml.isEmpty());
+    const QString root = dir.path();
+    QVERIFY(!writeExport(root, QStringLiteral("MyTV"), {newsSprite()}).isEmpty());
+    const QString broken = dir.filePath(QStringLiteral("unrelated/Broken.xml"));
+    QVERIFY(writeTestFile(broken, damaged));
+    const QString sports = dir.filePath(QStringLiteral("Sports_large_front_p.bmp"));
+    const QByteArray original = rle8Bitmap(ownSprite());
+    writeFile(sports, original);
+
+    ExportFolder folder(root, {QStringLiteral("News_large_front_p.bmp"), QStringLiteral("Sports_large_front_p.bmp")});
+    const QString shown =
+        QStringLiteral("\u201c%1\u201d").arg(QDir::toNativeSeparators(QStringLiteral("unrelated/Broken.xml")));
+    QCOMPARE(folder.problems().size(), 1);
+    QVERIFY2(folder.problems().first().startsWith(QStringLiteral("Cannot use the export description %1").arg(shown)),
+             qPrintable(folder.problems().first()));
+    QVERIFY2(folder.problems().first().contains(reason), qPrintable(folder.problems().first()));
+
+    const auto red = [](const ExportedFile& file, const QImage&) {
+        return uniformSprite(Qt::red, spriteSizeAt(file.zoom));
+    };
+    QVERIFY(folder.refusal(0).isEmpty());
+    QVERIFY(folder.save(0, red).startsWith(QStringLiteral("Saved 3 files")));
+    QVERIFY(!folder.refusal(1).isEmpty());
     try {
-        ExportFolder folder(dir.path(), {QStringLiteral("News_large_front_p.bmp")});
-        QFAIL("a folder with a hostile description was attached");
-    } catch (const DescriptionError& error) {
-        QVERIFY2(error.message().contains(QStringLiteral("MyTV.xml")), qPrintable(error.message()));
-        QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+        folder.save(1, red);
+        QFAIL("a row no readable description names was saved beside a damaged one");
+    } catch (const PictureError& error) {
+        QCOMPARE(error.path(), broken);
+        QVERIFY2(error.message().contains(shown), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QStringLiteral("Sports_large_front_p.bmp")), qPrintable(error.message()));
     }
+    QCOMPARE(readAll(sports), original);
+    QVERIFY(!folder.isSaved(1));
+}
+
+// A backup of the export in a sub-folder describes the same object again: it is not a second object, and its files
+// are left alone, as the note says.
+void TestExportFolder::backupCopyIsNotASecondObject() {
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    QVERIFY(!writeExport(dir.filePath(QStringLiteral("backup")), QStringLiteral("MyTV"), {newsSprite()}).isEmpty());
+    QVERIFY(!writeExport(root, QStringLiteral("MyTV"), {newsSprite()}).isEmpty());
+    // A second backup whose own sprite names only the back view, and whose files the search by name would find.
+    QVERIFY(!writeExport(dir.filePath(QStringLiteral("old/deeper")), QStringLiteral("MyTV"),
+                         {{QStringLiteral("News"), {exportFrame(0, 2, QStringLiteral("Sports_large_front_p.bmp"))}}})
+                 .isEmpty());
+    const QString backupLarge = dir.filePath(QStringLiteral("backup/News/News_large_front_p.bmp"));
+    const QByteArray before = readAll(backupLarge);
+
+    ExportFolder folder(root, {QStringLiteral("News_large_front_p.bmp"), QStringLiteral("Sports_large_front_p.bmp")});
+    QCOMPARE(
+        relativePaths(root, folder.files(0)),
+        QStringList({"News/News_large_front_p.bmp", "News/News_medium_front_p.bmp", "News/News_small_front_p.bmp"}));
+    QCOMPARE(folder.note(0), QStringLiteral("MyTV: large, medium, small; left alone: %1, %2")
+                                 .arg(QDir::toNativeSeparators(QStringLiteral("backup/MyTV.xml")),
+                                      QDir::toNativeSeparators(QStringLiteral("old/deeper/MyTV.xml"))));
+    QVERIFY(folder.problems().isEmpty());
+    // The copy's files are not found by their name either.
+    QVERIFY(folder.files(1).empty());
+
+    folder.save(
+        0, [](const ExportedFile& file, const QImage&) { return uniformSprite(Qt::red, spriteSizeAt(file.zoom)); });
+    QCOMPARE(readAll(backupLarge), before);
+    QCOMPARE(LoadPicture(dir.filePath(QStringLiteral("News/News_large_front_p.bmp"))).pixel(5, 5), qRgb(255, 0, 0));
 }
 
 void TestExportFolder::describedSaveWritesEveryZoomOnItsOwnPixels() {
