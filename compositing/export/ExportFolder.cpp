@@ -12,7 +12,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <QHash>
 #include <QSet>
@@ -35,18 +34,6 @@ QString relativeTo(const QString& root, const QString& path) {
 
 [[noreturn]] void failReplace(const QString& path, const QString& reason) {
     throw PictureError(path, QStringLiteral("Cannot save %1: %2").arg(quoted(path), reason));
-}
-
-// Writes `bytes` to `path` through a temporary file, so that a failure leaves whatever was there.
-bool writeWhole(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 // Why `path` cannot be replaced, or an empty string when it can.
@@ -190,7 +177,64 @@ std::vector<QByteArray> encodeReplacements(std::span<const SpriteReplacement> re
 
 } // namespace
 
+namespace {
+
+/// What a file holds after a failed save has put back what it could.
+enum class Held { NewSprite, PutBack, Unchanged, Neither };
+
+/// "a", "a and b", "a, b and c".
+QString listed(const QStringList& items) {
+    if (items.size() < 2)
+        return items.join(QString());
+    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + items.back();
+}
+
+/// The sentences that say what each file of a save that failed halfway holds, and where the originals are.
+QString whatEachFileHolds(std::span<const SpriteReplacement> replacements, const std::vector<Held>& held) {
+    QStringList files;
+    QStringList originals;
+    for (std::size_t i = 0; i < replacements.size(); ++i) {
+        const QString& root = replacements[i].originalsRoot;
+        const QString file = quoted(QDir(root).relativeFilePath(replacements[i].path));
+        switch (held[i]) {
+        case Held::NewSprite:
+            files << QStringLiteral("%1 holds the new sprite").arg(file);
+            break;
+        case Held::PutBack:
+            files << QStringLiteral("%1 was put back as it was").arg(file);
+            break;
+        case Held::Unchanged:
+            files << QStringLiteral("%1 was not changed").arg(file);
+            break;
+        case Held::Neither:
+            files << QStringLiteral("%1 holds neither what it held nor the new sprite").arg(file);
+            break;
+        }
+        const QString kept = quoted(QDir(root).filePath(QString::fromLatin1(kOriginalsFolder)));
+        if (!originals.contains(kept))
+            originals << kept;
+    }
+    return QStringLiteral("Putting the files back failed, so they are not all as they were: %1. The original of each "
+                          "is kept in %2.")
+        .arg(files.join(QStringLiteral("; ")), listed(originals));
+}
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
 void replaceSpritesKeepingOriginals(std::span<const SpriteReplacement> replacements, BitmapDepth depth) {
+    detail::replaceSpritesKeepingOriginals(replacements, depth, {});
+}
+
+void detail::replaceSpritesKeepingOriginals(std::span<const SpriteReplacement> replacements, BitmapDepth depth,
+                                            const ReplaceFaults& faults) {
+    const auto faultAt = [&faults](std::size_t file, ReplacePhase phase) {
+        return faults ? faults(file, phase) : std::nullopt;
+    };
     // Everything is checked before anything is touched.
     std::vector<detail::SaveTarget> targets;
     std::vector<bool> kept;
@@ -233,7 +277,7 @@ void replaceSpritesKeepingOriginals(std::span<const SpriteReplacement> replaceme
     std::vector<detail::PendingFile> pending;
     for (std::size_t i = 0; i < replacements.size(); ++i) {
         try {
-            pending.push_back(detail::writeForSaving(targets[i], bytes[i]));
+            pending.push_back(detail::writeForSaving(targets[i], bytes[i], faultAt(i, ReplacePhase::Write)));
         } catch (const PictureError& error) {
             pending.clear();
             removeCopies();
@@ -242,13 +286,26 @@ void replaceSpritesKeepingOriginals(std::span<const SpriteReplacement> replaceme
     }
     for (std::size_t i = 0; i < replacements.size(); ++i) {
         try {
-            detail::commitSaving(targets[i], pending[i]);
+            detail::commitSaving(targets[i], pending[i], faultAt(i, ReplacePhase::Commit));
         } catch (const PictureError& error) {
-            for (std::size_t done = 0; done < i; ++done)
-                writeWhole(targets[done].file, before[done]);
             pending.clear();
-            removeCopies();
-            throw PictureError(replacements[i].path, error.message() + QStringLiteral(" No file was changed."));
+            // The files already in place get their old bytes back, the same careful way; what each then holds is
+            // read back rather than assumed.
+            std::vector<Held> held(replacements.size(), Held::Unchanged);
+            for (std::size_t done = 0; done < i; ++done) {
+                detail::replaceFile(targets[done].file, before[done], targets[done].permissions,
+                                    faultAt(done, ReplacePhase::PutBack));
+                const QByteArray now = contentOf(targets[done].file);
+                held[done] = now == before[done] ? Held::PutBack : now == bytes[done] ? Held::NewSprite : Held::Neither;
+            }
+            if (std::ranges::all_of(held, [](Held each) { return each == Held::PutBack || each == Held::Unchanged; })) {
+                removeCopies();
+                throw PictureError(replacements[i].path, error.message() + QStringLiteral(" No file was changed."));
+            }
+            // Then every original stays, those just made too: a file that holds the new sprite or neither has its
+            // original nowhere else.
+            throw PictureError(replacements[i].path,
+                               error.message() + QLatin1Char(' ') + whatEachFileHolds(replacements, held));
         }
     }
     QStringList folders;

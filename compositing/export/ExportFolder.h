@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Catalogue.h"
+#include "FileReplace.h"
 #include "KeptOriginals.h"
 #include "PictureFiles.h"
 
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -45,11 +47,30 @@ struct SpriteReplacement {
 /// First every file is checked: it exists, is a file, is not marked read-only, and its folder can be written. Then
 /// each file's original is copied to originalCopyPath() unless a copy is already there (a kept original is never
 /// overwritten). Then every sprite is encoded and written beside its file and put on the disk, and only when all are
-/// written do they take the files' places. If any step fails, the files written beside are removed (and when a
-/// file already in place cannot be followed by the next, it gets its old bytes back), the copies made by this call
-/// are removed, and PictureError names the file and the reason.
+/// written do they take the files' places. If any step fails, the files written beside are removed, the copies made
+/// by this call are removed, and PictureError names the file and the reason, saying that no file was changed. When a
+/// file cannot take its place after others have, those get their old bytes back; should one of them not, every
+/// original (those made by this call too) is kept, and the message says which files hold the new sprite, which were
+/// put back or not changed, which hold neither, and where the originals are.
 void replaceSpritesKeepingOriginals(std::span<const SpriteReplacement> replacements,
                                     BitmapDepth depth = BitmapDepth::Indexed8);
+
+namespace detail {
+
+/// Where in replaceSpritesKeepingOriginals a failure is pretended, for tests.
+enum class ReplacePhase {
+    Write,   ///< writing a file's new bitmap beside it
+    Commit,  ///< putting it in the file's place
+    PutBack, ///< putting a file's old bytes back after a later file failed
+};
+/// The failure to pretend for file `file` (its index in the replacements) at `phase`, if any.
+using ReplaceFaults = std::function<std::optional<ReplaceFault>(std::size_t file, ReplacePhase phase)>;
+
+/// replaceSpritesKeepingOriginals with failures pretended where `faults` says.
+void replaceSpritesKeepingOriginals(std::span<const SpriteReplacement> replacements, BitmapDepth depth,
+                                    const ReplaceFaults& faults);
+
+} // namespace detail
 
 /// One exported sprite file that belongs to a save row.
 struct ExportedFile {

@@ -3,14 +3,18 @@
 
 #include "ExportDescription.h"
 #include "ExportFolder.h"
+#include "FileReplace.h"
 #include "PictureFiles.h"
 #include "TestExports.h"
 #include "TestSprites.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -50,6 +54,8 @@ private slots:
     void replacesAllAndKeepsOriginalsOnce();
     void failureLeavesEveryFileAsItWas_data();
     void failureLeavesEveryFileAsItWas();
+    void failedPutBackSaysWhichFileIsInWhichState_data();
+    void failedPutBackSaysWhichFileIsInWhichState();
     void originalIsKeptOnlyInARealFile_data();
     void originalIsKeptOnlyInARealFile();
     void folderNotesEachRowsFiles();
@@ -199,6 +205,75 @@ void TestExportFolder::failureLeavesEveryFileAsItWas() {
     QVERIFY(!QFileInfo::exists(root + QStringLiteral("/tellura-originals/a/News_large_front_p.bmp")));
     if (broken == QLatin1String("read-only"))
         QCOMPARE(readAll(second), original);
+}
+
+void TestExportFolder::failedPutBackSaysWhichFileIsInWhichState_data() {
+    QTest::addColumn<bool>("firstPutBack");  // whether putting the first file back works
+    QTest::addColumn<bool>("firstSpoilt");   // whether something else writes into the first file meanwhile
+    QTest::addColumn<QStringList>("states"); // what the message says of each file, in order
+    QTest::newRow("every file put back") << true << false << QStringList();
+    QTest::newRow("the first not put back")
+        << false << false << QStringList{"holds the new sprite", "was put back", "was not changed"};
+    QTest::newRow("the first neither") << false << true
+                                       << QStringList{"holds neither", "was put back", "was not changed"};
+}
+
+// The third file cannot take its place after the first two have: they are put back. When one cannot be, the save
+// says which file holds what, and keeps every original.
+void TestExportFolder::failedPutBackSaysWhichFileIsInWhichState() {
+    QFETCH(bool, firstPutBack);
+    QFETCH(bool, firstSpoilt);
+    QFETCH(QStringList, states);
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    const QStringList names{"a/News_large_front_p.bmp", "b/News_large_front_p.bmp", "c/News_large_front_p.bmp"};
+    std::vector<SpriteReplacement> replacements;
+    QList<QByteArray> originals;
+    for (int i = 0; i < names.size(); ++i) {
+        originals << encodeBitmap(uniformSprite(QColor::fromHsv(40 * i, 200, 200)), BitmapDepth::Rgb24);
+        writeFile(dir.filePath(names[i]), originals.last());
+        replacements.push_back({dir.filePath(names[i]), uniformSprite(Qt::red), root});
+    }
+    const detail::ReplaceFaults faults = [&](std::size_t file, detail::ReplacePhase phase) {
+        std::optional<detail::ReplaceFault> fault;
+        if (file == 2 && phase == detail::ReplacePhase::Commit)
+            fault = detail::ReplaceFault{detail::ReplaceStep::Replace, EACCES};
+        if (file == 0 && phase == detail::ReplacePhase::PutBack && !firstPutBack) {
+            if (firstSpoilt)
+                writeFile(dir.filePath(names[0]), "spoilt");
+            fault = detail::ReplaceFault{detail::ReplaceStep::Replace, EIO};
+        }
+        return fault;
+    };
+    try {
+        detail::replaceSpritesKeepingOriginals(replacements, BitmapDepth::Indexed8, faults);
+        QFAIL("the save did not fail");
+    } catch (const PictureError& error) {
+        const QString message = error.message();
+        QCOMPARE(error.path(), dir.filePath(names[2]));
+        for (int i = 0; i < states.size(); ++i) {
+            const QString file = QStringLiteral("\u201c%1\u201d").arg(QDir::toNativeSeparators(names[i]));
+            QVERIFY2(QRegularExpression(QRegularExpression::escape(file) + QStringLiteral("[^;.]*") +
+                                        QRegularExpression::escape(states[i]))
+                         .match(message)
+                         .hasMatch(),
+                     qPrintable(message));
+        }
+        QCOMPARE(message.contains(QStringLiteral("No file was changed")), firstPutBack);
+        if (!firstPutBack)
+            QVERIFY2(message.contains(QStringLiteral("tellura-originals")), qPrintable(message));
+    }
+    QCOMPARE(readAll(dir.filePath(names[1])), originals[1]);
+    QCOMPARE(readAll(dir.filePath(names[2])), originals[2]);
+    if (firstPutBack) {
+        QCOMPARE(readAll(dir.filePath(names[0])), originals[0]);
+        for (const QString& name : names) // as before the save
+            QVERIFY(!QFileInfo::exists(originalCopyPath(root, dir.filePath(name))));
+    } else {
+        // Every original is kept: the first file's own above all.
+        for (int i = 0; i < names.size(); ++i)
+            QCOMPARE(readAll(originalCopyPath(root, dir.filePath(names[i]))), originals[i]);
+    }
 }
 
 void TestExportFolder::originalIsKeptOnlyInARealFile_data() {
