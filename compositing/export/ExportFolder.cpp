@@ -226,49 +226,88 @@ QByteArray contentOf(const QString& path) {
 
 } // namespace
 
-void replaceSpritesKeepingOriginals(std::span<const SpriteReplacement> replacements, BitmapDepth depth) {
-    detail::replaceSpritesKeepingOriginals(replacements, depth, {});
+QStringList replaceSpritesKeepingOriginals(std::span<const SpriteReplacement> replacements, BitmapDepth depth) {
+    return detail::replaceSpritesKeepingOriginals(replacements, depth, {});
 }
 
-void detail::replaceSpritesKeepingOriginals(std::span<const SpriteReplacement> replacements, BitmapDepth depth,
-                                            const ReplaceFaults& faults) {
+QStringList detail::replaceSpritesKeepingOriginals(std::span<const SpriteReplacement> replacements, BitmapDepth depth,
+                                                   const ReplaceFaults& faults) {
     const auto faultAt = [&faults](std::size_t file, ReplacePhase phase) {
         return faults ? faults(file, phase) : std::nullopt;
     };
-    // Everything is checked before anything is touched.
+    // Everything is checked before anything is touched: each file, the place of its original, and the note of what
+    // Tellura! wrote under each folder of originals.
     std::vector<detail::SaveTarget> targets;
-    std::vector<bool> kept;
+    QHash<QString, ExportState> states;
     for (const SpriteReplacement& each : replacements) {
         if (const QString why = whyNotReplaceable(each.path); !why.isEmpty())
             failReplace(each.path, why);
         targets.push_back(detail::checkSaveTarget(each.path));
-        kept.push_back(isOriginalKept(each.originalsRoot, each.path));
+        isOriginalKept(each.originalsRoot, each.path);
+        if (!states.contains(each.originalsRoot)) {
+            ExportState state = ExportState::read(each.originalsRoot);
+            if (!state.problem().isEmpty())
+                failReplace(each.path, state.problem() + QStringLiteral(" Nothing was replaced."));
+            states.insert(each.originalsRoot, std::move(state));
+        }
     }
     std::vector<QByteArray> before;
-    before.reserve(replacements.size());
+    std::vector<OriginalStanding> standings;
     for (const SpriteReplacement& each : replacements) {
         QFile file(each.path);
         if (!file.open(QIODevice::ReadOnly))
             failReplace(each.path, QStringLiteral("the file cannot be read: %1.").arg(file.errorString()));
         before.push_back(file.readAll());
+        standings.push_back(originalStanding(each.originalsRoot, each.path, before.back(), states[each.originalsRoot]));
     }
     const std::vector<QByteArray> bytes = encodeReplacements(replacements, depth);
 
-    QStringList copiesMade;
-    const auto removeCopies = [&] {
-        for (const QString& copy : copiesMade)
-            QFile::remove(copy);
+    // What keeping the originals did, undone in reverse should the save not go through.
+    std::vector<std::function<void()>> undo;
+    const auto removeCopies = [&undo] {
+        for (auto step = undo.rbegin(); step != undo.rend(); ++step)
+            (*step)();
+        undo.clear();
     };
+    QStringList notes;
     for (std::size_t i = 0; i < replacements.size(); ++i) {
-        if (kept[i])
-            continue;
+        const QString& root = replacements[i].originalsRoot;
+        const QString& path = replacements[i].path;
+        const QString kept = originalCopyPath(root, path);
+        const auto shown = [&root](const QString& file) { return quoted(QDir(root).relativeFilePath(file)); };
         try {
-            keepOriginal(replacements[i].originalsRoot, replacements[i].path, before[i]);
+            switch (standings[i]) {
+            case OriginalStanding::Kept:
+                break;
+            case OriginalStanding::NotKept:
+                keepOriginal(root, path, before[i]);
+                undo.push_back([kept] { QFile::remove(kept); });
+                break;
+            case OriginalStanding::ChangedSince: {
+                const QString earlier = moveOriginalToEarlier(root, path);
+                undo.push_back([kept, earlier] { detail::moveWithoutReplacing(earlier, kept); });
+                keepOriginal(root, path, before[i]);
+                undo.push_back([kept] { QFile::remove(kept); });
+                notes << QStringLiteral(
+                             "%1 had changed since Tellura! last wrote it (a new export, say), so it is kept "
+                             "as its original now, and the original before it as %2.")
+                             .arg(shown(path), shown(earlier));
+                break;
+            }
+            case OriginalStanding::Unrecorded: {
+                const QString earlier = keepEarlier(root, path, before[i]);
+                undo.push_back([earlier] { QFile::remove(earlier); });
+                notes << QStringLiteral(
+                             "%1 differed from its kept original, and Tellura! had no note of writing it, so "
+                             "it was painted on its kept original as before, and kept as it was as %2.")
+                             .arg(shown(path), shown(earlier));
+                break;
+            }
+            }
         } catch (const PictureError&) {
             removeCopies();
             throw;
         }
-        copiesMade << originalCopyPath(replacements[i].originalsRoot, replacements[i].path);
     }
 
     // Every new file is written beside the one it replaces and put on the disk before any takes its place: a full
@@ -303,7 +342,18 @@ void detail::replaceSpritesKeepingOriginals(std::span<const SpriteReplacement> r
                 throw PictureError(replacements[i].path, error.message() + QStringLiteral(" No file was changed."));
             }
             // Then every original stays, those just made too: a file that holds the new sprite or neither has its
-            // original nowhere else.
+            // original nowhere else. A file that holds the new sprite is Tellura!'s own.
+            for (std::size_t done = 0; done < i; ++done) {
+                if (held[done] == Held::NewSprite)
+                    states[replacements[done].originalsRoot].record(replacements[done].path, bytes[done]);
+            }
+            for (const ExportState& state : std::as_const(states)) {
+                try {
+                    state.write();
+                } catch (const PictureError&) {
+                    // Without the note, the next save keeps such a file before it replaces it.
+                }
+            }
             throw PictureError(replacements[i].path,
                                error.message() + QLatin1Char(' ') + whatEachFileHolds(replacements, held));
         }
@@ -316,6 +366,19 @@ void detail::replaceSpritesKeepingOriginals(std::span<const SpriteReplacement> r
             detail::syncFolder(folder);
         }
     }
+    // What was written is noted, so that the next save tells Tellura!'s own files from the maker's newer work. Without
+    // the note nothing is lost: such a file is kept before it is replaced.
+    for (std::size_t i = 0; i < replacements.size(); ++i)
+        states[replacements[i].originalsRoot].record(replacements[i].path, bytes[i]);
+    for (const ExportState& state : std::as_const(states)) {
+        try {
+            state.write();
+        } catch (const PictureError& error) {
+            notes << error.message() + QStringLiteral(" The files written are kept as they are before the next save "
+                                                      "replaces them.");
+        }
+    }
+    return notes;
 }
 
 namespace {
@@ -521,11 +584,16 @@ QImage ExportFolder::exportedSprite(const ExportedFile& file) const {
                            "has no such file.")
                 .arg(quoted(relativeTo(m_root, file.description)), quoted(file.describedName), zoomWord(file.zoom)));
     }
+    // Read again only when the template is another file, or the file was changed: a new export made into the folder
+    // while it is attached is painted on from then on.
+    const QString templatePath = exportedTemplatePath(m_root, file.path);
+    const QFileInfo info(templatePath);
     const auto known = m_exported.constFind(file.path);
-    if (known != m_exported.cend())
-        return *known;
-    QImage sprite = loadExportedSprite(exportedTemplatePath(m_root, file.path), file.zoom);
-    m_exported.insert(file.path, sprite);
+    if (known != m_exported.cend() && known->path == templatePath && known->modified == info.lastModified() &&
+        known->size == info.size())
+        return known->sprite;
+    QImage sprite = loadExportedSprite(templatePath, file.zoom);
+    m_exported.insert(file.path, {sprite, templatePath, info.lastModified(), info.size()});
     return sprite;
 }
 
@@ -551,16 +619,17 @@ std::vector<SpriteReplacement> ExportFolder::compose(std::size_t row, const Comp
 
 QString ExportFolder::write(std::size_t row, std::span<const SpriteReplacement> replacements, BitmapDepth depth) {
     refuseIfRefused(row);
-    replaceSpritesKeepingOriginals(replacements, depth);
+    const QStringList notes = replaceSpritesKeepingOriginals(replacements, depth);
     m_saved.at(row) = true;
 
     QStringList written;
     for (const SpriteReplacement& each : replacements)
         written << QDir::toNativeSeparators(QDir(m_root).relativeFilePath(each.path));
-    return written.size() == 1 ? QStringLiteral("Saved %1 in the export folder.").arg(written.front())
-                               : QStringLiteral("Saved %1 files in the export folder: %2.")
-                                     .arg(written.size())
-                                     .arg(written.join(QStringLiteral(", ")));
+    const QString report = written.size() == 1 ? QStringLiteral("Saved %1 in the export folder.").arg(written.front())
+                                               : QStringLiteral("Saved %1 files in the export folder: %2.")
+                                                     .arg(written.size())
+                                                     .arg(written.join(QStringLiteral(", ")));
+    return notes.isEmpty() ? report : report + QLatin1Char(' ') + notes.join(QLatin1Char(' '));
 }
 
 QString ExportFolder::save(std::size_t row, const Compose& compose, BitmapDepth depth) {

@@ -5,6 +5,7 @@
 #include "KeptOriginals.h"
 #include "PictureFiles.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QImage>
 #include <QString>
@@ -42,18 +43,25 @@ struct SpriteReplacement {
     QString colourGroup = QString();
 };
 
-/// Replaces every file of `replacements`, all or nothing.
+/// Replaces every file of `replacements`, all or nothing, keeping every original, and returns the notes for the user
+/// on originals newly kept aside (see below); empty when there are none.
 ///
-/// First every file is checked: it exists, is a file, is not marked read-only, and its folder can be written. Then
-/// each file's original is copied to originalCopyPath() unless a copy is already there (a kept original is never
-/// overwritten). Then every sprite is encoded and written beside its file and put on the disk, and only when all are
-/// written do they take the files' places. If any step fails, the files written beside are removed, the copies made
-/// by this call are removed, and PictureError names the file and the reason, saying that no file was changed. When a
-/// file cannot take its place after others have, those get their old bytes back; should one of them not, every
-/// original (those made by this call too) is kept, and the message says which files hold the new sprite, which were
-/// put back or not changed, which hold neither, and where the originals are.
-void replaceSpritesKeepingOriginals(std::span<const SpriteReplacement> replacements,
-                                    BitmapDepth depth = BitmapDepth::Indexed8);
+/// First every file is checked: it exists, is a file, is not marked read-only, and its folder can be written; the
+/// place of its original can take one (isOriginalKept); and the state file under its originals root can be used
+/// (ExportState). Then each file's original is kept as its OriginalStanding says: a file with no original kept yet
+/// is kept as its original (a kept original is never overwritten); a file that changed since Tellura! last wrote it
+/// becomes the new original, and the one before it is kept as an earlier one (earlierCopyPath); a file Tellura! has
+/// no note of writing that differs from its kept original is kept as an earlier one. Then every sprite is encoded and
+/// written beside its file and put on the disk, and only when all are written do they take the files' places; what
+/// was written is noted in the state files (a state file that cannot be written is said in the notes).
+///
+/// If any step fails, the files written beside are removed, what was kept by this call is undone, and PictureError
+/// names the file and the reason, saying that no file was changed. When a file cannot take its place after others
+/// have, those get their old bytes back; should one of them not, every original (those kept by this call too) stays,
+/// and the message says which files hold the new sprite, which were put back or not changed, which hold neither, and
+/// where the originals are.
+QStringList replaceSpritesKeepingOriginals(std::span<const SpriteReplacement> replacements,
+                                           BitmapDepth depth = BitmapDepth::Indexed8);
 
 namespace detail {
 
@@ -67,8 +75,8 @@ enum class ReplacePhase {
 using ReplaceFaults = std::function<std::optional<ReplaceFault>(std::size_t file, ReplacePhase phase)>;
 
 /// replaceSpritesKeepingOriginals with failures pretended where `faults` says.
-void replaceSpritesKeepingOriginals(std::span<const SpriteReplacement> replacements, BitmapDepth depth,
-                                    const ReplaceFaults& faults);
+QStringList replaceSpritesKeepingOriginals(std::span<const SpriteReplacement> replacements, BitmapDepth depth,
+                                           const ReplaceFaults& faults);
 
 } // namespace detail
 
@@ -179,9 +187,16 @@ private:
     std::vector<QString> m_refused;                 ///< per row: the file the refusal names
     std::vector<QStringList> m_leftAlone;           ///< per row: the copies of its objects' descriptions, as shown
     QStringList m_problems;
-    /// The sprites the files were exported with, read once: a file Tellura! writes keeps its original, which is what
-    /// exportedSprite() reads from then on, so what was read stays right.
-    mutable QHash<QString, QImage> m_exported;
+    /// The sprite a file was exported with, as read from its template, and that file as it was then.
+    struct Exported {
+        QImage sprite;
+        QString path;
+        QDateTime modified;
+        qint64 size = 0;
+    };
+    /// Per file: a file Tellura! writes keeps its original, which is what exportedSprite() reads from then on, so what
+    /// was read stays right until the template is another file or is changed.
+    mutable QHash<QString, Exported> m_exported;
 };
 
 } // namespace tellura

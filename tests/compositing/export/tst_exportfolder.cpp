@@ -73,6 +73,8 @@ private slots:
     void damagedDescriptionIsReportedAndSkipped();
     void backupCopyIsNotASecondObject();
     void describedSaveWritesEveryZoomOnItsOwnPixels();
+    void reExportBecomesTheNewOriginal();
+    void unrecordedChangeIsKeptBeforeItIsReplaced();
 };
 
 void TestExportFolder::findsByNameAnywhereIgnoringCase() {
@@ -302,6 +304,13 @@ void TestExportFolder::originalIsKeptOnlyInARealFile_data() {
         << QStringList{kept + " |pipe"} << top << kept << "is not a file";
 #endif
     QTest::newRow("a folder where the original goes") << QStringList{kept + "/"} << top << kept << "is not a file";
+#ifdef Q_OS_UNIX
+    QTest::newRow("the state file a link to nothing")
+        << QStringList{"tellura-state.json -> ../outside/state.json"} << top << "tellura-state.json" << link;
+#endif
+    QTest::newRow("a folder where the state file goes")
+        << QStringList{"tellura-state.json/"} << top << "tellura-state.json"
+        << "is not a file";
     QTest::newRow("a file where the originals folder goes")
         << QStringList{"tellura-originals"} << top << "tellura-originals"
         << "is not a folder";
@@ -700,6 +709,94 @@ void TestExportFolder::describedSaveWritesEveryZoomOnItsOwnPixels() {
         QVERIFY(QFileInfo::exists(dir.filePath(QString::fromLatin1(kOriginalsFolder) + QLatin1Char('/') + name)));
     }
     QCOMPARE(readAll(back), backBefore); // the other view is not the row's
+}
+
+namespace {
+
+/// ownSpriteAtZoom() recoloured, as a maker recolours an object before exporting it again.
+QImage recolouredAtZoom(int zoom) {
+    QImage sprite = ownSpriteAtZoom(zoom);
+    QList<QRgb> colours = sprite.colorTable();
+    for (QRgb& colour : colours)
+        colour = qRgb(255 - qRed(colour), qGreen(colour), 255 - qBlue(colour));
+    sprite.setColorTable(colours);
+    return sprite;
+}
+
+} // namespace
+
+// The maker recolours the object and exports it again into the same folder: the next save paints on the new export,
+// which becomes the original, and the first original is kept too.
+void TestExportFolder::reExportBecomesTheNewOriginal() {
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    QVERIFY(!writeExport(root, QStringLiteral("MyTV"), {newsSprite()}).isEmpty());
+    const QString large = dir.filePath(QStringLiteral("News/News_large_front_p.bmp"));
+    const QString kept = originalCopyPath(root, large);
+    const QString earlier = dir.filePath(QStringLiteral("tellura-originals/News/News_large_front_p.earlier-1.bmp"));
+    const QByteArray first = readAll(large);
+    const auto cornerKept = [](const ExportedFile& file, const QImage& exported) {
+        QImage sprite = uniformSprite(Qt::red, spriteSizeAt(file.zoom));
+        sprite.setPixel(0, 0, exported.pixel(0, 0));
+        return sprite;
+    };
+    // The folder stays attached all along, as in an editor.
+    ExportFolder folder(root, {QStringLiteral("News_large_front_p.bmp")});
+    folder.save(0, cornerKept);
+    QVERIFY(QFileInfo(dir.filePath(QString::fromLatin1(kStateFileName))).isFile());
+
+    ExportSprite news = newsSprite();
+    for (ExportFrame& frame : news.frames)
+        frame.channels.front().bitmap = recolouredAtZoom(frame.zoom);
+    QVERIFY(!writeExport(root, QStringLiteral("MyTV"), {news}).isEmpty());
+    const QByteArray second = readAll(large);
+
+    QCOMPARE(folder.exportedSprite(folder.files(0).front()).convertToFormat(QImage::Format_RGB32),
+             recolouredAtZoom(0).convertToFormat(QImage::Format_RGB32));
+    const auto asExported = [](const ExportedFile&, const QImage& exported) { return exported; };
+    const QString report = folder.save(0, asExported);
+    QCOMPARE(readAll(kept), second);
+    QCOMPARE(readAll(earlier), first);
+    QVERIFY2(report.contains(QDir::toNativeSeparators(QStringLiteral("News/News_large_front_p.earlier-1.bmp"))),
+             qPrintable(report));
+    QCOMPARE(LoadPicture(large).convertToFormat(QImage::Format_RGB32),
+             recolouredAtZoom(0).convertToFormat(QImage::Format_RGB32));
+    for (int zoom = 1; zoom < 3; ++zoom) {
+        const QString name = QStringLiteral("News/News_%1_front_p.bmp").arg(zoomWord(zoom));
+        QCOMPARE(LoadPicture(dir.filePath(name)).convertToFormat(QImage::Format_RGB32),
+                 recolouredAtZoom(zoom).convertToFormat(QImage::Format_RGB32));
+    }
+
+    // What Tellura! wrote is its own: the next save paints on the new original again, and sets nothing more aside.
+    folder.save(0, cornerKept);
+    QCOMPARE(LoadPicture(large).pixel(0, 0), recolouredAtZoom(0).pixel(0, 0));
+    QCOMPARE(readAll(kept), second);
+    QVERIFY(
+        !QFileInfo::exists(dir.filePath(QStringLiteral("tellura-originals/News/News_large_front_p.earlier-2.bmp"))));
+}
+
+// A folder an earlier Tellura! saved into has kept originals but no note of what was written. A file that differs from
+// its kept original is taken for one Tellura! wrote, and painted on the kept original as before; but in case it is
+// the maker's newer work it is kept too before it is replaced.
+void TestExportFolder::unrecordedChangeIsKeptBeforeItIsReplaced() {
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    QVERIFY(!writeExport(root, QStringLiteral("MyTV"), {newsSprite()}).isEmpty());
+    const QString large = dir.filePath(QStringLiteral("News/News_large_front_p.bmp"));
+    const QByteArray original = readAll(large);
+    writeFile(originalCopyPath(root, large), original);
+    const QByteArray changed = rle8Bitmap(recolouredAtZoom(0));
+    writeFile(large, changed);
+
+    ExportFolder folder(root, {QStringLiteral("News_large_front_p.bmp")});
+    QCOMPARE(folder.exportedSprite(folder.files(0).front()).convertToFormat(QImage::Format_RGB32),
+             ownSprite().convertToFormat(QImage::Format_RGB32));
+    const QString report = folder.save(0, [](const ExportedFile&, const QImage& exported) { return exported; });
+    QCOMPARE(readAll(originalCopyPath(root, large)), original);
+    QCOMPARE(readAll(dir.filePath(QStringLiteral("tellura-originals/News/News_large_front_p.earlier-1.bmp"))), changed);
+    QVERIFY2(report.contains(QStringLiteral("earlier-1")), qPrintable(report));
+    QCOMPARE(LoadPicture(large).convertToFormat(QImage::Format_RGB32),
+             ownSprite().convertToFormat(QImage::Format_RGB32));
 }
 
 QTEST_GUILESS_MAIN(TestExportFolder)
