@@ -3,6 +3,7 @@
 
 #include "ExportDescription.h"
 
+#include "Catalogue.h"
 #include "KeptOriginals.h"
 #include "Links.h"
 #include "NativeNames.h"
@@ -632,8 +633,11 @@ private:
         frame.rotation = *rotation;
         frame.x = integer(QLatin1StringView("x")).value_or(0);
         frame.y = integer(QLatin1StringView("y")).value_or(0);
-        frame.width = integer(QLatin1StringView("width")).value_or(0);
-        frame.height = integer(QLatin1StringView("height")).value_or(0);
+        const std::optional<int> width = integer(QLatin1StringView("width"));
+        const std::optional<int> height = integer(QLatin1StringView("height"));
+        frame.width = width.value_or(0);
+        frame.height = height.value_or(0);
+        frame.givesPlace = width && height;
         frame.paletteId = integer(QLatin1StringView("paletteid")).value_or(0);
         frame.transparentPixel = integer(QLatin1StringView("transparentpixel")).value_or(0);
         return frame;
@@ -695,6 +699,37 @@ private:
 const DescribedChannel* DescribedFrame::channel(char type) const {
     const auto found = std::ranges::find(channels, type, &DescribedChannel::type);
     return found == channels.end() ? nullptr : &*found;
+}
+
+QString describedFrameMismatch(const DescribedFrame& frame, QSize bitmap, QSize large) {
+    const auto pixels = [](QSize size) {
+        return QStringLiteral("%1 \u00d7 %2 pixels").arg(size.width()).arg(size.height());
+    };
+    if (frame.givesPlace) {
+        const QSize size(frame.width, frame.height);
+        // Widened before adding, so that no sum of the description's numbers overflows.
+        const bool inside = frame.x >= 0 && frame.y >= 0 && frame.width >= 0 && frame.height >= 0 &&
+                            qint64(frame.x) + frame.width <= bitmap.width() &&
+                            qint64(frame.y) + frame.height <= bitmap.height();
+        if (size != bitmap && !inside)
+            return QStringLiteral("its frame in the export description, %1 at %2, %3, does not lie on its %4.")
+                .arg(pixels(size))
+                .arg(frame.x)
+                .arg(frame.y)
+                .arg(pixels(bitmap));
+    }
+    if (frame.zoom > 0 && large.isValid()) {
+        const int shift = frame.zoom;
+        const auto near = [shift](int got, int whole) {
+            return got == (whole >> shift) || got == ((whole + (1 << shift) - 1) >> shift);
+        };
+        if (!near(bitmap.width(), large.width()) || !near(bitmap.height(), large.height()))
+            return QStringLiteral("it is %1, but the large frame of its view is %2, and the %3 one is %4 of it (%5).")
+                .arg(pixels(bitmap), pixels(large), zoomWord(frame.zoom),
+                     frame.zoom == 1 ? QStringLiteral("half") : QStringLiteral("a quarter"),
+                     pixels(QSize(large.width() >> shift, large.height() >> shift)));
+    }
+    return {};
 }
 
 QString ExportDescription::objectName() const {

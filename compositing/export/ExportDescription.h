@@ -7,6 +7,7 @@
 #include "PictureFiles.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <vector>
 
@@ -49,11 +50,15 @@ struct DescribedFrame {
     int zoom = 0;
     /// The view, 0 to 3.
     int rotation = 0;
-    /// The frame's place, size and colours as the description gives them; 0 when it gives none.
+    /// The frame's place and size on its bitmap as the description gives them (see describedFrameMismatch); 0 when it
+    /// gives none.
     int x = 0;
     int y = 0;
     int width = 0;
     int height = 0;
+    /// Whether the description gives the frame's width and height (x and y are 0 when it leaves them out).
+    bool givesPlace = false;
+    /// The frame's colours as the description gives them; 0 when it gives none.
     int paletteId = 0;
     /// The palette index that is see-through.
     int transparentPixel = 0;
@@ -64,6 +69,14 @@ struct DescribedFrame {
     /// The channel of `type` ('p', 'z' or 'a'), or null when the frame has none.
     const DescribedChannel* channel(char type) const;
 };
+
+/// Why `frame`'s bitmap, of `bitmap` pixels (as its header gives it), does not fit the frame, as the end of a sentence
+/// for the user ("it is 68 × 190 pixels, but …"); empty when it does. The frame's place, when the description gives
+/// one, lies on the bitmap: the bitmap is the frame's size, or the rectangle at x, y of width × height lies within it.
+/// A smaller zoom's bitmap, given the bitmap of the large frame of its view (`large`, invalid when unknown), is half
+/// of it (medium) or a quarter (small), rounded either way: the game draws the zooms so, and a face laid on the
+/// smaller frames is halved and quartered with them.
+QString describedFrameMismatch(const DescribedFrame& frame, QSize bitmap, QSize large = QSize());
 
 /// One sprite of the object, e.g. "News" or "left-action-screen".
 struct DescribedSprite {

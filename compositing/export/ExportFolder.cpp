@@ -405,8 +405,10 @@ std::vector<ExportedFile> describedFiles(const ExportDescription& description, c
         const DescribedChannel* colours = frame.channel('p');
         if (frame.rotation != rotation || colours == nullptr)
             continue;
-        files.push_back({colours->path, frame.zoom, description.objectName(), description.path, colours->fileName,
-                         sprite.name, rotation});
+        files.push_back(
+            {colours->path, frame.zoom, description.objectName(), description.path, colours->fileName, sprite.name,
+             rotation,
+             frame.givesPlace ? std::optional(QRect(frame.x, frame.y, frame.width, frame.height)) : std::nullopt});
     }
     std::ranges::stable_sort(files, {}, &ExportedFile::zoom);
     return files;
@@ -608,6 +610,19 @@ std::vector<SpriteReplacement> ExportFolder::compose(std::size_t row, const Comp
     // Every file is its own template: each gets the paste on its own pixels.
     for (const ExportedFile& file : files(row)) {
         const QImage exported = exportedSprite(file);
+        if (file.place) {
+            DescribedFrame frame;
+            frame.zoom = file.zoom;
+            frame.x = file.place->x();
+            frame.y = file.place->y();
+            frame.width = file.place->width();
+            frame.height = file.place->height();
+            frame.givesPlace = true;
+            if (const QString mismatch = describedFrameMismatch(frame, exported.size()); !mismatch.isEmpty())
+                throw PictureError(file.path, QStringLiteral("Cannot use %1 (the export description %2 names it): %3")
+                                                  .arg(quoted(relativeTo(m_root, file.path)),
+                                                       quoted(relativeTo(m_root, file.description)), mismatch));
+        }
         // The zooms of one described sprite's view share their colour table.
         const QString group = file.description.isEmpty()
                                   ? QString()

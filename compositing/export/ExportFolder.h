@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -95,6 +96,9 @@ struct ExportedFile {
     /// The described sprite the file is a frame of, and the frame's view; empty and 0 when found by its name alone.
     QString sprite = {};
     int rotation = 0;
+    /// The frame's place on the file's bitmap as the description gives it (DescribedFrame's x, y, width and height);
+    /// none when it gives none, or when the file was found by its name alone.
+    std::optional<QRect> place = std::nullopt;
 
     bool isMissing() const { return path.isEmpty(); }
 };
@@ -166,7 +170,8 @@ public:
     QImage exportedSprite(const ExportedFile& file) const;
 
     /// Every file of `row` with the sprite `compose` makes on the sprite it was exported with, ready to be written.
-    /// Throws PictureError naming a file that cannot be read or is not a sprite.
+    /// Throws PictureError naming a file that cannot be read, is not a sprite, or whose described frame does not lie
+    /// on it (describedFrameMismatch).
     std::vector<SpriteReplacement> compose(std::size_t row, const Compose& compose) const;
     /// Writes `replacements` (made by compose() for `row`) all or nothing, each original kept once (see
     /// replaceSpritesKeepingOriginals), marks the row saved and returns what was written, in one line. Throws

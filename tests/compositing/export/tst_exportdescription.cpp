@@ -87,6 +87,8 @@ private slots:
     void findsDescriptionsInTheTree();
     void scanFindsEveryDescriptionTheReaderReads_data();
     void scanFindsEveryDescriptionTheReaderReads();
+    void frameMustLieOnItsBitmap_data();
+    void frameMustLieOnItsBitmap();
     void recognisesDescriptions_data();
     void recognisesDescriptions();
 };
@@ -683,6 +685,57 @@ void TestExportDescription::scanFindsEveryDescriptionTheReaderReads() {
     QVERIFY2(damaged.message().contains(reason), qPrintable(damaged.message()));
     // The search that reads every description or none refuses the folder for it.
     QVERIFY_THROWS_EXCEPTION(DescriptionError, findExportDescriptions(root));
+}
+
+void TestExportDescription::frameMustLieOnItsBitmap_data() {
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<QString>("place"); // "x,y,width,height" as the description gives them; empty when it gives none
+    QTest::addColumn<QSize>("bitmap");
+    QTest::addColumn<QSize>("large");    // the large frame's bitmap of the view; invalid for the large frame itself
+    QTest::addColumn<QString>("reason"); // empty when the frame fits
+
+    const QSize large(136, 384), medium(68, 192), small(34, 96);
+    const QString off = QStringLiteral("does not lie on");
+    QTest::newRow("the whole bitmap") << 0 << "0,0,136,384" << large << QSize() << QString();
+    QTest::newRow("no place given") << 0 << QString() << large << QSize() << QString();
+    QTest::newRow("a frame inside its bitmap") << 0 << "10,20,50,60" << large << QSize() << QString();
+    QTest::newRow("a bitmap of the frame's size, placed on the tile")
+        << 0 << "40,100,50,60" << QSize(50, 60) << QSize() << QString();
+    QTest::newRow("wider than its bitmap") << 0 << "0,0,137,384" << large << QSize() << off;
+    QTest::newRow("past its bitmap's bottom") << 0 << "0,10,136,380" << large << QSize() << off;
+    QTest::newRow("left of its bitmap") << 0 << "-1,0,10,10" << large << QSize() << off;
+    QTest::newRow("a size below nothing") << 0 << "0,0,-5,10" << large << QSize() << off;
+    QTest::newRow("medium, half the large") << 1 << "0,0,68,192" << medium << large << QString();
+    QTest::newRow("medium of an odd large") << 1 << QString() << medium << QSize(137, 385) << QString();
+    QTest::newRow("medium as large as the large") << 1 << QString() << large << large << "half of it";
+    QTest::newRow("medium, its place off its bitmap") << 1 << "0,0,136,384" << medium << large << off;
+    QTest::newRow("small, a quarter") << 2 << QString() << small << large << QString();
+    QTest::newRow("small, half the large") << 2 << QString() << medium << large << "a quarter of it";
+}
+
+// The zooms are halves and quarters of the large frame as the game draws them, which every face laid on the smaller
+// frames rests on; a description or a bitmap that says otherwise is refused rather than painted wrong.
+void TestExportDescription::frameMustLieOnItsBitmap() {
+    QFETCH(int, zoom);
+    QFETCH(QString, place);
+    QFETCH(QSize, bitmap);
+    QFETCH(QSize, large);
+    QFETCH(QString, reason);
+    DescribedFrame frame;
+    frame.zoom = zoom;
+    if (!place.isEmpty()) {
+        const QStringList numbers = place.split(QLatin1Char(','));
+        frame.x = numbers[0].toInt();
+        frame.y = numbers[1].toInt();
+        frame.width = numbers[2].toInt();
+        frame.height = numbers[3].toInt();
+        frame.givesPlace = true;
+    }
+    const QString mismatch = describedFrameMismatch(frame, bitmap, large);
+    if (reason.isEmpty())
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    else
+        QVERIFY2(mismatch.contains(reason), qPrintable(mismatch));
 }
 
 void TestExportDescription::recognisesDescriptions_data() {

@@ -73,6 +73,8 @@ private slots:
     void damagedDescriptionIsReportedAndSkipped();
     void backupCopyIsNotASecondObject();
     void describedSaveWritesEveryZoomOnItsOwnPixels();
+    void describedFrameMustLieOnItsBitmap_data();
+    void describedFrameMustLieOnItsBitmap();
     void reExportBecomesTheNewOriginal();
     void unrecordedChangeIsKeptBeforeItIsReplaced();
 };
@@ -709,6 +711,49 @@ void TestExportFolder::describedSaveWritesEveryZoomOnItsOwnPixels() {
         QVERIFY(QFileInfo::exists(dir.filePath(QString::fromLatin1(kOriginalsFolder) + QLatin1Char('/') + name)));
     }
     QCOMPARE(readAll(back), backBefore); // the other view is not the row's
+}
+
+void TestExportFolder::describedFrameMustLieOnItsBitmap_data() {
+    QTest::addColumn<QByteArray>("place"); // the medium front frame's place as the description gives it
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("as exported") << QByteArray("x=\"0\" y=\"0\" width=\"68\" height=\"192\"") << true;
+    QTest::newRow("inside its bitmap") << QByteArray("x=\"4\" y=\"8\" width=\"60\" height=\"100\"") << true;
+    QTest::newRow("no place") << QByteArray() << true;
+    QTest::newRow("wider") << QByteArray("x=\"0\" y=\"0\" width=\"70\" height=\"192\"") << false;
+    QTest::newRow("moved off") << QByteArray("x=\"10\" y=\"0\" width=\"60\" height=\"192\"") << false;
+    QTest::newRow("the large frame's size") << QByteArray("x=\"0\" y=\"0\" width=\"136\" height=\"384\"") << false;
+}
+
+void TestExportFolder::describedFrameMustLieOnItsBitmap() {
+    QFETCH(QByteArray, place);
+    QFETCH(bool, saved);
+    QTemporaryDir dir;
+    const QString xml = writeExport(dir.path(), QStringLiteral("MyTV"), {newsSprite()});
+    QByteArray description = readAll(xml);
+    const QByteArray exported = "zoom=\"1\" rot=\"0\" x=\"0\" y=\"0\" width=\"68\" height=\"192\"";
+    QVERIFY(description.contains(exported));
+    writeFile(xml, description.replace(exported, "zoom=\"1\" rot=\"0\" " + place));
+    const QString medium = dir.filePath(QStringLiteral("News/News_medium_front_p.bmp"));
+    const QByteArray before = readAll(medium);
+
+    ExportFolder folder(dir.path(), {QStringLiteral("News_large_front_p.bmp")});
+    const auto red = [](const ExportedFile& file, const QImage&) {
+        return uniformSprite(Qt::red, spriteSizeAt(file.zoom));
+    };
+    if (saved) {
+        QVERIFY(folder.save(0, red).startsWith(QStringLiteral("Saved 3 files")));
+        return;
+    }
+    try {
+        folder.save(0, red);
+        QFAIL("a frame off its bitmap was painted");
+    } catch (const PictureError& error) {
+        QCOMPARE(error.path(), medium);
+        QVERIFY2(error.message().contains(QStringLiteral("News_medium_front_p.bmp")), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QStringLiteral("MyTV.xml")), qPrintable(error.message()));
+    }
+    QCOMPARE(readAll(medium), before);
+    QVERIFY(!QFileInfo::exists(dir.filePath(kOriginalsFolder)));
 }
 
 namespace {
