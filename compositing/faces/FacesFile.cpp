@@ -31,7 +31,7 @@ const QString kZoom = QStringLiteral("zoom");
 
 /// The sprite a kept face is checked against when it is read: no frame of the game comes near this size, and a face
 /// that covers none of its pixels is no face. (The window checks it again on the frame it lands on.)
-constexpr QSize kLargestFrame(4096, 4096);
+constexpr QSize kLargestFrame(kLargestFrameSide, kLargestFrameSide);
 
 QString quoted(const QString& text) {
     return QStringLiteral("\u201c%1\u201d").arg(text);

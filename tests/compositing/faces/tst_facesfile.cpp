@@ -160,6 +160,9 @@ void TestFacesFile::entryThatCannotBeUsedIsPassedOverAndKept_data() {
     row("focus one number", "focus", QJsonArray{0.5}, "two numbers");
     row("zoom below 1", "zoom", 0.5, "zoom");
     row("zoom as text", "zoom", QStringLiteral("2"), "zoom");
+    // The same bounds as the composer's command line.
+    row("zoom far beyond the closest", "zoom", 1e308, "at most 64");
+    row("a corner far out", "face", QStringLiteral("0,0,1e9,0,0,10"), "lies too far");
 }
 
 void TestFacesFile::entryThatCannotBeUsedIsPassedOverAndKept() {
