@@ -781,7 +781,8 @@ ExportDescriptions scanExportDescriptions(const QString& root) {
             continue;
         // Read whole (up to the limit), and decoded as the reader decodes it: the root element may follow a long
         // comment, or the file may be in UTF-16.
-        const QByteArray bytes = file.read(kMaxDescriptionBytes + 1);
+        // As much as it holds, one byte past the limit at most: read() makes room for all it is asked for first.
+        const QByteArray bytes = file.read(std::clamp<qint64>(file.size(), 0, kMaxDescriptionBytes) + 1);
         if (!looksLikeExportDescription(bytes))
             continue;
         try {

@@ -14,6 +14,8 @@
 #include <QJsonValue>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace tellura {
 
 namespace {
@@ -92,7 +94,8 @@ ExportState ExportState::read(const QString& root) {
     QFile file(state.m_path);
     if (info.size() > kMaxStateFileBytes || !file.open(QIODevice::ReadOnly))
         return state;
-    const QJsonDocument document = QJsonDocument::fromJson(file.read(kMaxStateFileBytes));
+    // As much as it holds and no more than the limit: read() makes room for all it is asked for first.
+    const QJsonDocument document = QJsonDocument::fromJson(file.read(std::min(info.size(), kMaxStateFileBytes)));
     state.m_top = document.object();
     state.m_written = state.m_top.take(QStringLiteral("written")).toObject();
     return state;
