@@ -157,9 +157,12 @@ OriginalStanding originalStanding(const QString& root, const QString& path, cons
     if (!isOriginalKept(root, path))
         return OriginalStanding::NotKept;
     const QByteArray written = state.lastWritten(path);
-    if (!written.isEmpty())
-        return ExportState::hashOf(content) == written ? OriginalStanding::Kept : OriginalStanding::ChangedSince;
-    return contentOf(originalCopyPath(root, path)) == content ? OriginalStanding::Kept : OriginalStanding::Unrecorded;
+    if (!written.isEmpty() && ExportState::hashOf(content) == written)
+        return OriginalStanding::Kept;
+    // The original itself (exported again unchanged, say) needs no keeping again.
+    if (contentOf(originalCopyPath(root, path)) == content)
+        return OriginalStanding::Kept;
+    return written.isEmpty() ? OriginalStanding::Unrecorded : OriginalStanding::ChangedSince;
 }
 
 QString earlierCopyPath(const QString& root, const QString& path, int number) {

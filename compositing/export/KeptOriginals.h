@@ -58,7 +58,8 @@ private:
 enum class OriginalStanding {
     /// No original is kept yet: the file is kept as its original.
     NotKept,
-    /// The original is kept, and the file is what Tellura! last wrote into it, or the original itself.
+    /// The original is kept, and the file is what Tellura! last wrote into it, or the original itself (exported
+    /// again unchanged, say).
     Kept,
     /// The file is not what Tellura! last wrote into it: the maker's newer work (an export made again into the same
     /// folder, say). It is painted on, and becomes the original; the original before it is kept as an earlier one.

@@ -816,8 +816,16 @@ void TestExportFolder::reExportBecomesTheNewOriginal() {
     folder.save(0, cornerKept);
     QCOMPARE(LoadPicture(large).pixel(0, 0), recolouredAtZoom(0).pixel(0, 0));
     QCOMPARE(readAll(kept), second);
-    QVERIFY(
-        !QFileInfo::exists(dir.filePath(QStringLiteral("tellura-originals/News/News_large_front_p.earlier-2.bmp"))));
+    const QString secondEarlier =
+        dir.filePath(QStringLiteral("tellura-originals/News/News_large_front_p.earlier-2.bmp"));
+    QVERIFY(!QFileInfo::exists(secondEarlier));
+
+    // Exported again unchanged, the file is its original once more: nothing new to keep.
+    QVERIFY(!writeExport(root, QStringLiteral("MyTV"), {news}).isEmpty());
+    QCOMPARE(readAll(large), second);
+    folder.save(0, cornerKept);
+    QCOMPARE(readAll(kept), second);
+    QVERIFY(!QFileInfo::exists(secondEarlier));
 }
 
 // A folder an earlier Tellura! saved into has kept originals but no note of what was written. A file that differs from
