@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QXmlStreamWriter>
 #include <vector>
 
@@ -129,6 +130,25 @@ inline bool writeTestFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly) &&
            file.write(bytes) == bytes.size();
+}
+
+/// Makes the entries of `layout` under `root`: "a/b.bmp" a file, "a/b/" a folder, "a/link -> target" a symbolic link
+/// to `target` (relative to the link's folder).
+inline bool makeEntries(const QString& root, const QStringList& layout) {
+    for (const QString& entry : layout) {
+        const QString path = QDir(root).filePath(entry.section(QStringLiteral(" -> "), 0, 0));
+        if (entry.contains(QStringLiteral(" -> "))) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            if (!QFile::link(entry.section(QStringLiteral(" -> "), 1), path))
+                return false;
+        } else if (entry.endsWith(QLatin1Char('/'))) {
+            if (!QDir().mkpath(path))
+                return false;
+        } else if (!writeTestFile(path, "x")) {
+            return false;
+        }
+    }
+    return true;
 }
 
 /// Writes an export into `folder`: the description `<objectName>.xml` (or `xmlName`) and every channel's bitmap at

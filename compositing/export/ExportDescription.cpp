@@ -3,18 +3,24 @@
 
 #include "ExportDescription.h"
 
+#include "Catalogue.h"
 #include "KeptOriginals.h"
+#include "Links.h"
+#include "NativeNames.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringConverter>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -24,17 +30,6 @@ namespace tellura {
 namespace {
 
 constexpr QLatin1StringView kRootElement("objectsexportedfromthesims");
-
-/// How much of a file's start looksLikeExportDescription is given when folders are searched: the object tool's
-/// declaration, comment and root element take a few hundred bytes.
-constexpr qint64 kStartBytes = 4096;
-
-/// Paths on disk compare as the file system does.
-#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
-constexpr Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
-#else
-constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
-#endif
 
 QString quoted(const QString& text) {
     return QStringLiteral("\u201c%1\u201d").arg(text);
@@ -56,34 +51,10 @@ QString shown(const QString& name) {
     return quoted(text);
 }
 
-bool isInside(const QString& path, const QString& folder) {
-    if (path.compare(folder, kPathCase) == 0)
-        return true;
-    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    return path.startsWith(prefix, kPathCase);
-}
-
 /// Why a file name from the description is refused before the disk is looked at, within the description's line.
 struct Refusal {
     QString reason;
 };
-
-/// A name that Windows opens as a device whatever folder it is in, with or without a suffix.
-bool isWindowsDevice(const QString& segment) {
-    static const QStringList devices{
-        QStringLiteral("CON"),    QStringLiteral("PRN"),    QStringLiteral("AUX"),  QStringLiteral("NUL"),
-        QStringLiteral("COM0"),   QStringLiteral("COM1"),   QStringLiteral("COM2"), QStringLiteral("COM3"),
-        QStringLiteral("COM4"),   QStringLiteral("COM5"),   QStringLiteral("COM6"), QStringLiteral("COM7"),
-        QStringLiteral("COM8"),   QStringLiteral("COM9"),   QStringLiteral("LPT0"), QStringLiteral("LPT1"),
-        QStringLiteral("LPT2"),   QStringLiteral("LPT3"),   QStringLiteral("LPT4"), QStringLiteral("LPT5"),
-        QStringLiteral("LPT6"),   QStringLiteral("LPT7"),   QStringLiteral("LPT8"), QStringLiteral("LPT9"),
-        QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
-    const QStringView stem = QStringView(segment).left(segment.indexOf(QLatin1Char('.'))).trimmed();
-    if (stem.size() < 3 || stem.size() > 7)
-        return false;
-    return std::ranges::any_of(
-        devices, [stem](const QString& device) { return stem.compare(device, Qt::CaseInsensitive) == 0; });
-}
 
 /// The folders and file, relative to the export folder, that the described `fileName` names from the description's
 /// folder `base` (relative to the export folder too). Only the text is looked at: the disk is searched afterwards.
@@ -122,7 +93,7 @@ QStringList relativeSegments(const QString& fileName, const QStringList& base) {
         if (std::ranges::all_of(part, [](QChar c) { return c == QLatin1Char('.') || c == QLatin1Char(' '); }))
             throw Refusal{
                 QStringLiteral("the file name %1 has a part made only of dots, %2.").arg(name(), quoted(part))};
-        if (isWindowsDevice(part))
+        if (isWindowsDeviceName(part))
             throw Refusal{QStringLiteral("the file name %1 names the Windows device %2.").arg(name(), quoted(part))};
         segments << part;
     }
@@ -216,6 +187,105 @@ std::optional<MarkupFault> markupFault(const Char* text, qsizetype size) {
     return std::nullopt;
 }
 
+/// Why a description's text cannot be read, on which line.
+struct TextFault {
+    int line;
+    QString reason;
+};
+
+/// A description's bytes decoded to text as the reader reads them, and why the text cannot be read when it cannot.
+struct DecodedText {
+    QString text;
+    std::optional<TextFault> fault;
+};
+
+/// The encoding a description's XML declaration names, if it names one.
+std::optional<QString> declaredEncoding(const QString& text) {
+    static const QRegularExpression declaration(QStringLiteral(R"(^<\?xml\s[^>]*?\bencoding\s*=\s*(["'])([^"'>]*)\1)"));
+    const QRegularExpressionMatch match = declaration.match(QStringView(text).left(1024));
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(2);
+}
+
+/// The object tool writes UTF-8, and a text editor may save the description again in UTF-16 or UTF-32, with a byte
+/// order mark (which is then believed whatever the declaration says). Any other encoding would need a decoder of its
+/// own, run past the limits looked at before the reader starts (one whose markup is not ASCII, such as EBCDIC, could
+/// hide every tag from them), so it is refused. The text is decoded here, whole, before anything else looks at it.
+DecodedText decodeDescription(const QByteArray& bytes) {
+    DecodedText decoded;
+    const QStringConverter::Encoding encoding =
+        QStringConverter::encodingForData(bytes, u'<').value_or(QStringConverter::Utf8);
+    if (encoding == QStringConverter::Utf8) {
+        decoded.text = QString::fromUtf8(bytes);
+        if (const qsizetype bad = firstInvalidUtf8(bytes); bad >= 0) {
+            decoded.fault =
+                TextFault{int(std::count(bytes.begin(), bytes.begin() + bad, '\n')) + 1,
+                          QStringLiteral("its text is not UTF-8: the byte 0x%1 on this line is not part of a "
+                                         "character.")
+                              .arg(quint8(bytes[bad]), 2, 16, QLatin1Char('0'))};
+        }
+    } else {
+        QStringDecoder decode(encoding, QStringConverter::Flag::Stateless);
+        decoded.text = decode(bytes);
+        if (decode.hasError()) {
+            const qsizetype bad = decoded.text.indexOf(QChar::ReplacementCharacter);
+            decoded.fault = TextFault{
+                int(std::count(decoded.text.cbegin(), decoded.text.cbegin() + std::max<qsizetype>(bad, 0), u'\n')) + 1,
+                QStringLiteral("its text is not %1.").arg(QLatin1String(QStringConverter::nameForEncoding(encoding)))};
+        }
+    }
+    if (decoded.text.startsWith(QChar::ByteOrderMark))
+        decoded.text.remove(0, 1);
+    if (const std::optional<QString> declared = declaredEncoding(decoded.text); declared && !decoded.fault) {
+        static const QStringList unicode{QStringLiteral("UTF-8"),    QStringLiteral("UTF-16"),
+                                         QStringLiteral("UTF-16LE"), QStringLiteral("UTF-16BE"),
+                                         QStringLiteral("UTF-32"),   QStringLiteral("UTF-32LE"),
+                                         QStringLiteral("UTF-32BE")};
+        if (!unicode.contains(declared->trimmed(), Qt::CaseInsensitive))
+            decoded.fault =
+                TextFault{1, QStringLiteral("it declares the encoding %1; the object tool writes UTF-8, and a "
+                                            "description is read in UTF-8, UTF-16 or UTF-32 only.")
+                                 .arg(shown(*declared))};
+    }
+    return decoded;
+}
+
+/// The name of the root element of `text` as far as its start shows it, passing over the declaration, processing
+/// instructions and comments (a document type gives the name the root must have); empty when the text does not come
+/// to a whole name.
+QStringView rootNameOf(QStringView text) {
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    const auto nameFrom = [&](qsizetype from) -> QStringView {
+        qsizetype end = from;
+        while (end < text.size() && !isBlank(text[end]) && text[end] != u'/' && text[end] != u'>' && text[end] != u'[')
+            ++end;
+        return end < text.size() ? text.mid(from, end - from) : QStringView();
+    };
+    qsizetype at = 0;
+    while (true) {
+        while (at < text.size() && isBlank(text[at]))
+            ++at;
+        const QStringView rest = text.mid(at);
+        if (rest.startsWith(u"<?") || rest.startsWith(u"<!--")) {
+            const bool comment = rest.startsWith(u"<!--");
+            const qsizetype end = text.indexOf(comment ? u"-->" : u"?>", at + (comment ? 4 : 2));
+            if (end < 0)
+                return {};
+            at = end + (comment ? 3 : 2);
+        } else if (rest.startsWith(u"<!DOCTYPE")) {
+            at += 9;
+            while (at < text.size() && isBlank(text[at]))
+                ++at;
+            return nameFrom(at);
+        } else if (rest.startsWith(u'<')) {
+            return nameFrom(at + 1);
+        } else {
+            return {};
+        }
+    }
+}
+
 /// Finds described files in one export folder. Every folder is listed once and every link looked at once, however
 /// many names pass through them.
 class DiskNames {
@@ -256,7 +326,7 @@ public:
 
 private:
     struct Entry {
-        enum Kind { File, Folder, Other, Outside, Originals };
+        enum Kind { File, Folder, Other, Outside, Originals, Loop };
         Kind kind = Other;
         /// Where it is on disk, links resolved.
         QString physical;
@@ -307,6 +377,9 @@ private:
         if (cached->kind == Entry::Outside)
             throw Refusal{QStringLiteral("the file name %1 leads outside the export folder through the link %2.")
                               .arg(shown(fileName), link())};
+        if (cached->kind == Entry::Loop)
+            throw Refusal{
+                QStringLiteral("the file name %1 leads into a loop of links at %2.").arg(shown(fileName), link())};
         if (cached->kind == Entry::Originals)
             throw Refusal{QStringLiteral("the file name %1 leads through the link %2 into %3, where Tellura! keeps "
                                          "the original files.")
@@ -321,10 +394,20 @@ private:
             found.kind = info.isDir() ? Entry::Folder : info.isFile() ? Entry::File : Entry::Other;
             return found;
         }
-        found.physical = info.canonicalFilePath();
-        if (found.physical.isEmpty()) // a link to nothing
+        // Followed one by one first: Qt gives a link in a loop a canonical path, itself.
+        switch (followLinks(info.filePath())) {
+        case LinkEnd::Loop:
+            found.kind = Entry::Loop;
             return found;
-        if (!isInside(found.physical, m_canonicalRoot)) {
+        case LinkEnd::Nothing:
+            return found;
+        case LinkEnd::Entry:
+            break;
+        }
+        found.physical = info.canonicalFilePath();
+        if (found.physical.isEmpty()) // gone meanwhile
+            return found;
+        if (!isInsideFolder(found.physical, m_canonicalRoot)) {
             found.kind = Entry::Outside;
             return found;
         }
@@ -358,10 +441,18 @@ public:
                           : relative;
     }
 
-    ExportDescription read() {
+    ExportDescription read() { return read(load()); }
+
+    /// Reads the description from `bytes`, the file's content as read already (no more than
+    /// kMaxDescriptionBytes + 1 of it).
+    ExportDescription read(const QByteArray& bytes) {
+        if (bytes.size() > kMaxDescriptionBytes)
+            tooLarge();
+        if (std::ranges::all_of(bytes, [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }))
+            fail(0, QStringLiteral("the file is empty."));
         ExportDescription description;
         description.path = m_path;
-        parse(load(), description);
+        parse(bytes, description);
         resolve(description);
         return description;
     }
@@ -383,10 +474,6 @@ private:
             fail(0, QStringLiteral("the file is not there."));
         if (!info.isFile())
             fail(0, QStringLiteral("it is not a file."));
-        const auto tooLarge = [this] {
-            fail(0, QStringLiteral("it is larger than %1 MB, far larger than any description the object tool writes.")
-                        .arg(kMaxDescriptionBytes / (1024 * 1024)));
-        };
         // Refused from its size before a byte is read, and read no further than the limit should it grow meanwhile.
         if (info.size() > kMaxDescriptionBytes)
             tooLarge();
@@ -397,11 +484,12 @@ private:
         QByteArray bytes = file.read(info.size() + 1);
         if (bytes.size() > info.size())
             bytes += file.read(kMaxDescriptionBytes + 1 - bytes.size());
-        if (bytes.size() > kMaxDescriptionBytes)
-            tooLarge();
-        if (std::ranges::all_of(bytes, [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }))
-            fail(0, QStringLiteral("the file is empty."));
         return bytes;
+    }
+
+    [[noreturn]] void tooLarge() const {
+        fail(0, QStringLiteral("it is larger than %1 MB, far larger than any description the object tool writes.")
+                    .arg(kMaxDescriptionBytes / (1024 * 1024)));
     }
 
     /// The line the reader has come to.
@@ -431,26 +519,15 @@ private:
     }
 
     void parse(const QByteArray& bytes, ExportDescription& description) {
-        // The object tool writes UTF-8, which is looked over as it is; a description saved again as UTF-16 or UTF-32
-        // (by Notepad, say) is decoded first, and the reader takes the text, whatever its declaration says.
-        const std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(bytes, u'<');
-        if (encoding && *encoding != QStringConverter::Utf8 && *encoding != QStringConverter::Latin1 &&
-            *encoding != QStringConverter::System) {
-            QStringDecoder decode(*encoding);
-            const QString text = decode(bytes);
-            if (decode.hasError())
-                fail(0, QStringLiteral("its text is not %1.")
-                            .arg(QLatin1String(QStringConverter::nameForEncoding(*encoding))));
-            checkMarkup(markupFault(text.utf16(), text.size()), [&](qsizetype offset) {
-                return int(std::count(text.begin(), text.begin() + offset, QLatin1Char('\n'))) + 1;
-            });
-            m_xml.addData(text);
-        } else {
-            checkMarkup(markupFault(bytes.constData(), bytes.size()), [&](qsizetype offset) {
-                return int(std::count(bytes.begin(), bytes.begin() + offset, '\n')) + 1;
-            });
-            m_xml.addData(bytes);
-        }
+        const DecodedText decoded = decodeDescription(bytes);
+        if (decoded.fault)
+            fail(decoded.fault->line, decoded.fault->reason);
+        const QString& text = decoded.text;
+        checkMarkup(markupFault(text.utf16(), text.size()), [&](qsizetype offset) {
+            return int(std::count(text.begin(), text.begin() + offset, QLatin1Char('\n'))) + 1;
+        });
+        // The reader takes the text as it is, whatever its declaration says.
+        m_xml.addData(text);
         // The object tool writes no namespaces; leaving them unprocessed saves the work of looking prefixes up.
         m_xml.setNamespaceProcessing(false);
         std::vector<Place> open;
@@ -556,8 +633,11 @@ private:
         frame.rotation = *rotation;
         frame.x = integer(QLatin1StringView("x")).value_or(0);
         frame.y = integer(QLatin1StringView("y")).value_or(0);
-        frame.width = integer(QLatin1StringView("width")).value_or(0);
-        frame.height = integer(QLatin1StringView("height")).value_or(0);
+        const std::optional<int> width = integer(QLatin1StringView("width"));
+        const std::optional<int> height = integer(QLatin1StringView("height"));
+        frame.width = width.value_or(0);
+        frame.height = height.value_or(0);
+        frame.givesPlace = width && height;
         frame.paletteId = integer(QLatin1StringView("paletteid")).value_or(0);
         frame.transparentPixel = integer(QLatin1StringView("transparentpixel")).value_or(0);
         return frame;
@@ -621,6 +701,37 @@ const DescribedChannel* DescribedFrame::channel(char type) const {
     return found == channels.end() ? nullptr : &*found;
 }
 
+QString describedFrameMismatch(const DescribedFrame& frame, QSize bitmap, QSize large) {
+    const auto pixels = [](QSize size) {
+        return QStringLiteral("%1 \u00d7 %2 pixels").arg(size.width()).arg(size.height());
+    };
+    if (frame.givesPlace) {
+        const QSize size(frame.width, frame.height);
+        // Widened before adding, so that no sum of the description's numbers overflows.
+        const bool inside = frame.x >= 0 && frame.y >= 0 && frame.width >= 0 && frame.height >= 0 &&
+                            qint64(frame.x) + frame.width <= bitmap.width() &&
+                            qint64(frame.y) + frame.height <= bitmap.height();
+        if (size != bitmap && !inside)
+            return QStringLiteral("its frame in the export description, %1 at %2, %3, does not lie on its %4.")
+                .arg(pixels(size))
+                .arg(frame.x)
+                .arg(frame.y)
+                .arg(pixels(bitmap));
+    }
+    if (frame.zoom > 0 && large.isValid()) {
+        const int shift = frame.zoom;
+        const auto near = [shift](int got, int whole) {
+            return got == (whole >> shift) || got == ((whole + (1 << shift) - 1) >> shift);
+        };
+        if (!near(bitmap.width(), large.width()) || !near(bitmap.height(), large.height()))
+            return QStringLiteral("it is %1, but the large frame of its view is %2, and the %3 one is %4 of it (%5).")
+                .arg(pixels(bitmap), pixels(large), zoomWord(frame.zoom),
+                     frame.zoom == 1 ? QStringLiteral("half") : QStringLiteral("a quarter"),
+                     pixels(QSize(large.width() >> shift, large.height() >> shift)));
+    }
+    return {};
+}
+
 QString ExportDescription::objectName() const {
     QString name = objectFileName.trimmed();
     name = name.mid(std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\'))) + 1);
@@ -638,11 +749,11 @@ ExportDescription readExportDescription(const QString& xmlPath, const QString& r
     return DescriptionReader(xmlPath, disk).read();
 }
 
-std::vector<ExportDescription> findExportDescriptions(const QString& root) {
+ExportDescriptions scanExportDescriptions(const QString& root) {
     DiskNames disk(root);
-    std::vector<ExportDescription> found;
+    ExportDescriptions scanned;
     if (!QFileInfo(disk.root()).isDir())
-        return found;
+        return scanned;
 
     QStringList candidates;
     QStringList folders{disk.root()};
@@ -653,8 +764,7 @@ std::vector<ExportDescription> findExportDescriptions(const QString& root) {
             entries.next();
             const QFileInfo info = entries.fileInfo();
             if (info.isDir()) {
-                if (!info.isSymLink() && !info.isJunction() &&
-                    info.fileName().compare(QLatin1String(kOriginalsFolder), Qt::CaseInsensitive) != 0)
+                if (!isLink(info) && info.fileName().compare(QLatin1String(kOriginalsFolder), Qt::CaseInsensitive) != 0)
                     folders << info.filePath();
             } else if (info.isFile() && info.suffix().compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0) {
                 // Only a file: opening a pipe named *.xml would wait for a writer.
@@ -664,30 +774,58 @@ std::vector<ExportDescription> findExportDescriptions(const QString& root) {
     }
     candidates.sort();
 
+    std::vector<ExportDescription> read;
     for (const QString& path : std::as_const(candidates)) {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || !looksLikeExportDescription(file.read(kStartBytes)))
+        if (!file.open(QIODevice::ReadOnly))
             continue;
-        found.push_back(DescriptionReader(path, disk).read());
+        // Read whole (up to the limit), and decoded as the reader decodes it: the root element may follow a long
+        // comment, or the file may be in UTF-16.
+        // As much as it holds, one byte past the limit at most: read() makes room for all it is asked for first.
+        const QByteArray bytes = file.read(std::clamp<qint64>(file.size(), 0, kMaxDescriptionBytes) + 1);
+        if (!looksLikeExportDescription(bytes))
+            continue;
+        try {
+            read.push_back(DescriptionReader(path, disk).read(bytes));
+        } catch (const DescriptionError& error) {
+            scanned.damaged.push_back(error);
+        }
     }
-    return found;
+
+    // A copy of an object's description (a backup in a sub-folder, say) is not a second object: the description
+    // nearest the top of the folder is used, the first in path order of those as near.
+    const auto depth = [&disk](const ExportDescription& description) {
+        return QDir(disk.root()).relativeFilePath(description.path).count(QLatin1Char('/'));
+    };
+    std::vector<std::size_t> order(read.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::ranges::stable_sort(order, {}, [&](std::size_t i) { return depth(read[i]); });
+    std::vector<bool> isCopy(read.size(), false);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        for (std::size_t before = 0; before < k && !isCopy[order[k]]; ++before) {
+            if (!isCopy[order[before]] &&
+                read[order[before]].objectName().compare(read[order[k]].objectName(), Qt::CaseInsensitive) == 0)
+                isCopy[order[k]] = true;
+        }
+    }
+    for (std::size_t i = 0; i < read.size(); ++i)
+        (isCopy[i] ? scanned.copies : scanned.descriptions).push_back(std::move(read[i]));
+    return scanned;
+}
+
+std::vector<ExportDescription> findExportDescriptions(const QString& root) {
+    ExportDescriptions scanned = scanExportDescriptions(root);
+    if (!scanned.damaged.empty())
+        throw scanned.damaged.front();
+    std::vector<ExportDescription> all = std::move(scanned.descriptions);
+    std::ranges::move(scanned.copies, std::back_inserter(all));
+    std::ranges::sort(all, {}, &ExportDescription::path);
+    return all;
 }
 
 bool looksLikeExportDescription(const QByteArray& start) {
-    QXmlStreamReader xml(start);
-    xml.setNamespaceProcessing(false);
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::DTD:
-            // Its name is the root element's; the root's attributes are not read, lest they use its entities.
-            return xml.dtdName() == kRootElement;
-        case QXmlStreamReader::StartElement:
-            return xml.name() == kRootElement;
-        default:
-            break;
-        }
-    }
-    return false;
+    return rootNameOf(decodeDescription(start).text) == kRootElement;
 }
 
 } // namespace tellura

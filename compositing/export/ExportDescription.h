@@ -7,6 +7,7 @@
 #include "PictureFiles.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <vector>
 
@@ -49,11 +50,15 @@ struct DescribedFrame {
     int zoom = 0;
     /// The view, 0 to 3.
     int rotation = 0;
-    /// The frame's place, size and colours as the description gives them; 0 when it gives none.
+    /// The frame's place and size on its bitmap as the description gives them (see describedFrameMismatch); 0 when it
+    /// gives none.
     int x = 0;
     int y = 0;
     int width = 0;
     int height = 0;
+    /// Whether the description gives the frame's width and height (x and y are 0 when it leaves them out).
+    bool givesPlace = false;
+    /// The frame's colours as the description gives them; 0 when it gives none.
     int paletteId = 0;
     /// The palette index that is see-through.
     int transparentPixel = 0;
@@ -64,6 +69,14 @@ struct DescribedFrame {
     /// The channel of `type` ('p', 'z' or 'a'), or null when the frame has none.
     const DescribedChannel* channel(char type) const;
 };
+
+/// Why `frame`'s bitmap, of `bitmap` pixels (as its header gives it), does not fit the frame, as the end of a sentence
+/// for the user ("it is 68 × 190 pixels, but …"); empty when it does. The frame's place, when the description gives
+/// one, lies on the bitmap: the bitmap is the frame's size, or the rectangle at x, y of width × height lies within it.
+/// A smaller zoom's bitmap, given the bitmap of the large frame of its view (`large`, invalid when unknown), is half
+/// of it (medium) or a quarter (small), rounded either way: the game draws the zooms so, and a face laid on the
+/// smaller frames is halved and quartered with them.
+QString describedFrameMismatch(const DescribedFrame& frame, QSize bitmap, QSize large = QSize());
 
 /// One sprite of the object, e.g. "News" or "left-action-screen".
 struct DescribedSprite {
@@ -110,24 +123,54 @@ private:
 /// the same case winning when several differ only in case (several others are ambiguous and refused). A name that
 /// finds no file leaves the channel's path empty.
 ///
-/// Throws DescriptionError, before any file is used, for a description that is larger than kMaxDescriptionBytes, not
+/// The description is decoded whole before anything else looks at it: UTF-8 as the object tool writes it, or UTF-16
+/// or UTF-32 as a text editor may save it again, told by its byte order mark (which is believed over its declaration).
+///
+/// Throws DescriptionError, before any file is used, for a description that is larger than kMaxDescriptionBytes, whose
+/// text is not UTF-8 (or not the UTF-16 or UTF-32 its byte order mark says), that declares another encoding, is not
 /// well-formed XML, has a document type declaration (no entity is ever expanded), has markup far beyond the object
 /// tool's (an element with more than kMaxElementAttributes attributes, or elements nested deeper than
 /// kMaxElementDepth), is not the object tool's, lacks a sprite's name, a frame's zoom (0 to 2) or view (0 to 3), a
 /// channel's type or file name, has a frame with two channels of one type, gives an integer attribute that is not an
 /// integer, or gives a file name that is empty, absolute, on a drive or another computer, holds a control character,
-/// leads outside `root` (through ".." or a link) or into the originals Tellura! keeps there, names a Windows device,
-/// could mean several files that differ only in letter case, or is longer than kMaxDescribedNameLength. What this
-/// program does not use (object definitions, slots, draw groups, any other element or attribute) is passed over.
+/// leads outside `root` (through ".." or a link), into a loop of links or into the originals Tellura! keeps there,
+/// names a Windows device (isWindowsDeviceName), could mean several files that differ only in letter case, or is
+/// longer than kMaxDescribedNameLength. What this program does not use (object definitions, slots, draw groups, any
+/// other element or attribute) is passed over.
 ExportDescription readExportDescription(const QString& xmlPath, const QString& root);
 
-/// Every description in the tree under `root`, sorted by path: each ".xml" file (any letter case) whose start looks
-/// like one (looksLikeExportDescription); another program's XML file is passed over. Folders named tellura-originals
-/// and links to folders are not searched. Throws DescriptionError for the first description that cannot be used.
+/// The descriptions in the tree of an export folder, as scanExportDescriptions finds them.
+struct ExportDescriptions {
+    /// The descriptions to use, one for each object, sorted by path.
+    std::vector<ExportDescription> descriptions;
+    /// Descriptions of an object that a description nearer the top of the folder describes too (a backup copy of an
+    /// export, say), sorted by path. They are left alone.
+    std::vector<ExportDescription> copies;
+    /// The files that look like descriptions (looksLikeExportDescription) but cannot be used, each with its message,
+    /// sorted by path.
+    std::vector<DescriptionError> damaged;
+};
+
+/// Every description in the tree under `root`: each ".xml" file (any letter case) that looks like one
+/// (looksLikeExportDescription, on the file's whole content up to kMaxDescriptionBytes) is read with
+/// readExportDescription; another program's XML file is passed over. Folders named tellura-originals and links to
+/// folders are not searched.
+///
+/// Descriptions of the same object (ExportDescription::objectName, compared without regard to letter case) are one
+/// object: the one nearest the top of the folder (the fewest folders down; of those, the first by path) is used, the
+/// others are copies. A description that cannot be used is damaged: it is listed with its message, which names it by
+/// its path inside the folder, and the others are still read.
+ExportDescriptions scanExportDescriptions(const QString& root);
+
+/// Every description that scanExportDescriptions reads under `root`, copies included, sorted by path. Throws the first
+/// damaged description's DescriptionError when there is one.
 std::vector<ExportDescription> findExportDescriptions(const QString& root);
 
-/// True when `start`, the first bytes of a file (a few kilobytes are plenty), is XML whose root element is the
-/// object tool's "objectsexportedfromthesims". A file cut before its root element is not one.
+/// True when `start`, the first bytes of a file (up to the whole of it), is XML whose root element is the object
+/// tool's "objectsexportedfromthesims": decoded as readExportDescription decodes it (UTF-8, or UTF-16 or UTF-32 with a
+/// byte order mark; bytes that are not UTF-8 do not hide the root), and found past the declaration, comments,
+/// processing instructions and a document type of that name, however long they are. A file cut before the root
+/// element's whole name is not one; a file cut after it is (and readExportDescription refuses it).
 bool looksLikeExportDescription(const QByteArray& start);
 
 } // namespace tellura

@@ -360,6 +360,12 @@ FaceParse parseFace(QStringView text, QSize spriteSize) {
             return {
                 std::nullopt,
                 QStringLiteral("The face %1 holds %2, which is not a finite number.").arg(quoted(text), quoted(part))};
+        if (v[i] < kFaceCornerMin || v[i] > kFaceCornerMax)
+            return {std::nullopt, QStringLiteral("The face %1 holds %2, which lies too far: a corner's numbers go from "
+                                                 "%3 to %4.")
+                                      .arg(quoted(text), quoted(part))
+                                      .arg(kFaceCornerMin)
+                                      .arg(kFaceCornerMax)};
     }
     const Face face{QPointF(v[0], v[1]), QPointF(v[2], v[3]), QPointF(v[4], v[5])};
     if (face.isDegenerate())

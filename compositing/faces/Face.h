@@ -142,6 +142,16 @@ Face withSlant(const Face& face, Slant slant);
 /// Free for any other face and for a degenerate one.
 Slant slantOf(const Face& face);
 
+/// The largest frame, across or down, that a face is laid on: far beyond any sprite of the game (a television's large
+/// frame is 136 × 384), and what the faces file checks a face against when it does not know the frame.
+inline constexpr int kLargestFrameSide = 4096;
+
+/// How far a face's corners may lie, in large-zoom pixels, each way: from -kLargestFrameSide to 2 × kLargestFrameSide,
+/// so that a face may reach past the largest frame by its size and no farther. The window's number fields, the
+/// composer's --face and the faces file keep to it alike (parseFace).
+inline constexpr double kFaceCornerMin = -kLargestFrameSide;
+inline constexpr double kFaceCornerMax = 2.0 * kLargestFrameSide;
+
 /// The outcome of reading a face from its text form: the face, or the reason it was refused as a sentence for the
 /// user.
 struct FaceParse {
@@ -151,8 +161,9 @@ struct FaceParse {
 
 /// Reads a face from its text form "X0,Y0,X1,Y1,X2,Y2": topLeft, topRight and bottomLeft in large-zoom pixels, as
 /// the composer's --face takes it and the faces file holds it. Spaces around the numbers are allowed; a decimal point
-/// is a full stop. Refused, with the reason: not six numbers, a number that is not finite, a face with no area, and a
-/// face that covers no pixel centre of a sprite of `spriteSize` (wholly outside it, or too thin to cover one).
+/// is a full stop. Refused, with the reason: not six numbers, a number that is not finite or lies beyond kFaceCornerMin
+/// to kFaceCornerMax, a face with no area, and a face that covers no pixel centre of a sprite of `spriteSize` (wholly
+/// outside it, or too thin to cover one).
 FaceParse parseFace(QStringView text, QSize spriteSize = kSpriteSize);
 
 /// The text form of a face, each number written in the fewest digits that read back to it exactly.

@@ -2,6 +2,8 @@
 
 #include "FacesFile.h"
 
+#include "FileReplace.h"
+#include "Links.h"
 #include "PictureFiles.h"
 
 #include <QDir>
@@ -10,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -30,7 +31,7 @@ const QString kZoom = QStringLiteral("zoom");
 
 /// The sprite a kept face is checked against when it is read: no frame of the game comes near this size, and a face
 /// that covers none of its pixels is no face. (The window checks it again on the frame it lands on.)
-constexpr QSize kLargestFrame(4096, 4096);
+constexpr QSize kLargestFrame(kLargestFrameSide, kLargestFrameSide);
 
 QString quoted(const QString& text) {
     return QStringLiteral("\u201c%1\u201d").arg(text);
@@ -124,9 +125,19 @@ FacesFile FacesFile::read(const QString& folder) {
     FacesFile file;
     file.m_path = QDir(folder).filePath(QString::fromLatin1(kFacesFileName));
     const QFileInfo info(file.m_path);
+    const QString name = quoted(QString::fromLatin1(kFacesFileName));
+    // A link may lead anywhere, or to nothing, where writing would make a file wherever it points: it is never
+    // followed, for reading either.
+    if (isLink(info)) {
+        file.m_keepOff = true;
+        file.m_problems << QStringLiteral("The faces Tellura! keeps in %1 cannot be read: it is a link, which Tellura! "
+                                          "does not follow. It was left as it is, and the faces you place now are not "
+                                          "kept.")
+                               .arg(name);
+        return file;
+    }
     if (!info.exists())
         return file;
-    const QString name = quoted(QString::fromLatin1(kFacesFileName));
     if (!info.isFile()) {
         file.m_keepOff = true;
         file.m_problems << QStringLiteral(
@@ -150,12 +161,16 @@ FacesFile FacesFile::read(const QString& folder) {
     if (!problem.isEmpty()) {
         // Set aside under the first name not yet taken: an earlier damaged file is never written over.
         const QDir dir(folder);
+        // A name is taken by anything there, a link to nothing included; the file is moved, never copied.
         for (int number = 1; number < 10000 && file.m_setAside.isEmpty(); ++number) {
             const QString aside = dir.filePath(QStringLiteral("tellura-faces.damaged-%1.json").arg(number));
-            if (!QFileInfo::exists(aside) && QFile::rename(file.m_path, aside))
+            if (entryExists(aside))
+                continue;
+            const std::optional<detail::ReplaceFailure> failure = detail::moveWithoutReplacing(file.m_path, aside);
+            if (!failure)
                 file.m_setAside = aside;
-            else if (!QFileInfo::exists(aside))
-                break; // the rename itself failed: trying other names would fail alike
+            else if (!failure->nameTaken())
+                break; // the move itself failed: trying other names would fail alike
         }
         if (file.m_setAside.isEmpty()) {
             file.m_keepOff = true;
@@ -234,12 +249,17 @@ void FacesFile::write() {
     top.insert(kFaces, faces);
     const QByteArray bytes = QJsonDocument(top).toJson(QJsonDocument::Indented);
 
-    QSaveFile out(m_path);
-    const bool written = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
-    if (!written) {
-        throw PictureError(m_path,
-                           QStringLiteral("Cannot keep the faces in %1: %2.").arg(name, out.errorString().toLower()));
-    }
+    // Written beside and renamed over it, which replaces whatever has the name without following it; but a link or
+    // a folder there now was not there when the file was read, and is left alone.
+    const QFileInfo there(m_path);
+    if (isLink(there))
+        throw PictureError(m_path, QStringLiteral("Cannot keep the faces in %1: it is a link now, which Tellura! does "
+                                                  "not follow.")
+                                       .arg(name));
+    if (there.exists() && !there.isFile())
+        throw PictureError(m_path, QStringLiteral("Cannot keep the faces in %1: it is not a file now.").arg(name));
+    if (const std::optional<detail::ReplaceFailure> failure = detail::replaceFile(m_path, bytes))
+        throw PictureError(m_path, QStringLiteral("Cannot keep the faces in %1: %2.").arg(name, failure->systemText));
     m_changed = false;
 }
 

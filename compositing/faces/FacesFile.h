@@ -61,6 +61,8 @@ struct KeptFace {
 /// is in the file. A file that cannot be read as a whole (not JSON, no list of faces, too large, unreadable) is
 /// reported and set aside under a new name, `tellura-faces.damaged-1.json` (the first number not yet taken), so that
 /// its content is never lost; then the faces start afresh. A file that could not be set aside is never written over.
+/// Links are never followed: a link named `tellura-faces.json` (whether or not it leads anywhere) is reported and
+/// left as it is, and a name that anything has, a link to nothing included, is never taken for a damaged file.
 class FacesFile {
 public:
     /// A faces file of no folder: it keeps faces while it lives, and write() does nothing.
@@ -85,8 +87,8 @@ public:
     bool isChanged() const { return m_changed; }
 
     /// Writes the file, whole or not at all (through a temporary file renamed over it), and marks it unchanged.
-    /// Throws PictureError naming the file and the reason when it cannot be written, or when it is a damaged file that
-    /// could not be set aside.
+    /// Throws PictureError naming the file and the reason when it cannot be written, when it is a damaged file that
+    /// could not be set aside, or when a link or something else that is not a file has its name.
     void write();
 
 private:

@@ -1,5 +1,7 @@
 #include "Framing.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
@@ -108,6 +110,12 @@ QString framingProblem(const FramingChoice& choice) {
             .arg(choice.focus.y());
     if (!std::isfinite(choice.zoom) || choice.zoom < 1)
         return QStringLiteral("The zoom must be a finite number of at least 1, not %1.").arg(choice.zoom);
+    // The editors zoom no closer; a part smaller still would show less than a pixel of a photo. The number is said in
+    // the digits that tell it from the limit.
+    if (choice.zoom > kMaxFramingZoom)
+        return QStringLiteral("The zoom must be at most %1, not %2.")
+            .arg(kMaxFramingZoom)
+            .arg(QString::number(choice.zoom, 'g', QLocale::FloatingPointShortest));
     return {};
 }
 

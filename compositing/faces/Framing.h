@@ -68,7 +68,8 @@ FramingChoice zoomedAround(QSizeF picture, QSizeF target, const FramingChoice& c
 inline constexpr double kMaxFramingZoom = 64;
 
 /// Why a framing cannot be used, as a sentence for the user, or an empty string when it can: the focus's two
-/// numbers must lie within 0 to 1, and the zoom must be a finite number of at least 1.
+/// numbers must lie within 0 to 1, and the zoom must be a finite number from 1 to kMaxFramingZoom. The composer's
+/// command line and the faces file hold a framing to these bounds alike.
 QString framingProblem(const FramingChoice& choice);
 
 /// The framing modes' names in the composer and the faces file: "squeeze", "fill", "fit".

@@ -17,6 +17,7 @@
 #if defined(Q_OS_WIN)
 #include <qt_windows.h>
 #else
+#include <cstdio>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -151,6 +152,18 @@ int moveOver(const QString& temporary, const QString& target) {
     return int(GetLastError());
 }
 
+/// Puts `from` at `to` in one step when nothing is at `to`: 0, or the system's error code.
+int moveAsNew(const QString& from, const QString& to) {
+    if (MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
+                    reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()), MOVEFILE_WRITE_THROUGH))
+        return 0;
+    return int(GetLastError());
+}
+
+bool isNameTaken(int code) {
+    return code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS;
+}
+
 } // namespace
 
 void syncFolder(const QString&) {
@@ -258,6 +271,36 @@ int moveOver(const QString& temporary, const QString& target) {
     return ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) == 0 ? 0 : errno;
 }
 
+/// Puts `from` at `to` in one step when nothing is at `to`: 0, or the system's error code.
+int moveAsNew(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
+#if defined(RENAME_NOREPLACE)
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    // Some file systems (and older kernels) do not know the flag; the ways below do the same.
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP)
+        return errno;
+#endif
+    // A hard link is made only where no entry of its name is, a link to nothing included.
+    if (::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return 0;
+    }
+    if (errno == EEXIST)
+        return EEXIST;
+    // A file system without hard links (FAT on a memory stick): the name is looked at, then taken.
+    struct stat there {};
+    if (::lstat(target.constData(), &there) == 0)
+        return EEXIST;
+    if (errno != ENOENT)
+        return errno;
+    return ::rename(source.constData(), target.constData()) == 0 ? 0 : errno;
+}
+
+bool isNameTaken(int code) {
+    return code == EEXIST;
+}
+
 } // namespace
 
 void syncFolder(const QString& folder) {
@@ -269,6 +312,38 @@ void syncFolder(const QString& folder) {
 }
 
 #endif
+
+bool ReplaceFailure::nameTaken() const {
+    return step == ReplaceStep::Replace && isNameTaken(code);
+}
+
+std::optional<ReplaceFailure> moveWithoutReplacing(const QString& from, const QString& to) {
+    if (const int code = moveAsNew(from, to); code != 0)
+        return failureAt(ReplaceStep::Replace, code);
+    return std::nullopt;
+}
+
+std::optional<ReplaceFailure> PendingFile::commitAsNew(std::optional<ReplaceFault> failure) {
+    int code = 0;
+    const bool failed = injected(failure, ReplaceStep::Replace, code) || (code = moveAsNew(m_temporary, m_target)) != 0;
+    if (failed) {
+        discard();
+        return failureAt(ReplaceStep::Replace, code);
+    }
+    m_temporary.clear();
+    return std::nullopt;
+}
+
+std::optional<ReplaceFailure> writeNewFile(const QString& target, const QByteArray& bytes,
+                                           std::optional<ReplaceFault> fault) {
+    PendingFile pending;
+    if (std::optional<ReplaceFailure> failure = writeBeside(target, bytes, std::nullopt, fault, pending))
+        return failure;
+    if (std::optional<ReplaceFailure> failure = pending.commitAsNew(fault))
+        return failure;
+    syncFolder(QFileInfo(target).absolutePath());
+    return std::nullopt;
+}
 
 std::optional<ReplaceFailure> PendingFile::commit(std::optional<ReplaceFault> failure) {
     int code = 0;

@@ -24,6 +24,9 @@ struct ReplaceFailure {
     ReplaceStep step = ReplaceStep::Create;
     int code = 0;
     QString systemText;
+
+    /// True when the failure is that something (a file, a folder, a link) already has the name.
+    bool nameTaken() const;
 };
 
 /// A failure to pretend at one step of replaceFile, for tests: the temporary file is really made (and really removed),
@@ -51,6 +54,10 @@ public:
     /// Renames the written file over the target (the last step, ReplaceStep::Replace); on failure the written file is
     /// removed and the target is as it was. The folder's new entry is put on the disk by syncFolder().
     std::optional<ReplaceFailure> commit(std::optional<ReplaceFault> fault = std::nullopt);
+    /// Moves the written file to the target's name only when nothing is there, not even a link that leads nowhere
+    /// (which is never followed); otherwise it fails with a failure whose nameTaken() is true. On failure the written
+    /// file is removed. For a file that must never be written over, such as a kept original.
+    std::optional<ReplaceFailure> commitAsNew(std::optional<ReplaceFault> fault = std::nullopt);
 
 private:
     friend std::optional<ReplaceFailure> writeBeside(const QString&, const QByteArray&, std::optional<unsigned>,
@@ -73,6 +80,16 @@ private:
 std::optional<ReplaceFailure> writeBeside(const QString& target, const QByteArray& bytes,
                                           std::optional<unsigned> keepPermissions, std::optional<ReplaceFault> fault,
                                           PendingFile& pending);
+
+/// Moves the file `from` to the name `to` in the same folder (or another on the same disk) only when nothing is at
+/// `to`, not even a link that leads nowhere; a link at `from` is moved itself. Never copies. On failure nothing has
+/// moved; nameTaken() says whether `to` was taken.
+std::optional<ReplaceFailure> moveWithoutReplacing(const QString& from, const QString& to);
+
+/// Writes `bytes` as the new file `target`, whole or not at all, never over anything already there (see
+/// PendingFile::commitAsNew): writeBeside, commitAsNew and syncFolder.
+std::optional<ReplaceFailure> writeNewFile(const QString& target, const QByteArray& bytes,
+                                           std::optional<ReplaceFault> fault = std::nullopt);
 
 /// Puts a folder's entries (the names that renames changed) on the disk, so that they last through a power cut. Best
 /// effort: the files are in place already, and a failure here changes nothing the user could act on.

@@ -67,6 +67,20 @@ QString fileNameFromNative(const QByteArray& bytes) {
     return name;
 }
 
+qsizetype firstInvalidUtf8(const QByteArray& bytes) {
+    for (qsizetype at = 0; at < bytes.size();) {
+        if (quint8(bytes[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        const int length = sequenceLength(bytes, at);
+        if (length == 0)
+            return at;
+        at += length;
+    }
+    return -1;
+}
+
 bool hasNativeBytes(const QString& name) {
     for (qsizetype at = 0; at < name.size(); ++at) {
         if (isEscapedByte(name, at))
@@ -88,6 +102,23 @@ QByteArray nativeFileName(const QString& name) {
         runStart = at + 1;
     }
     return bytes + QStringView(name).mid(runStart).toUtf8();
+}
+
+bool isWindowsDeviceName(QStringView name) {
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    const QStringView stem = (dot < 0 ? name : name.left(dot)).trimmed();
+    for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+        if (stem.compare(QLatin1StringView(device), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    if (stem.size() != 4)
+        return false;
+    const QStringView port = stem.left(3);
+    if (port.compare(QLatin1StringView("COM"), Qt::CaseInsensitive) != 0 &&
+        port.compare(QLatin1StringView("LPT"), Qt::CaseInsensitive) != 0)
+        return false;
+    const char16_t digit = stem[3].unicode();
+    return (digit >= u'0' && digit <= u'9') || digit == u'\u00b9' || digit == u'\u00b2' || digit == u'\u00b3';
 }
 
 QStringList argumentsFromNative(int argc, char** argv) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 class QUrl;
 
@@ -19,8 +20,18 @@ QString fileNameFromNative(const QByteArray& bytes);
 /// The bytes of a name made by fileNameFromNative (or any other name: UTF-8).
 QByteArray nativeFileName(const QString& name);
 
+/// The offset of the first byte of `bytes` that is not part of valid UTF-8 (overlong forms, surrogates and code points
+/// above U+10FFFF are not), or -1 when every byte is.
+qsizetype firstInvalidUtf8(const QByteArray& bytes);
+
 /// True when `name` holds bytes that are not UTF-8 (see fileNameFromNative).
 bool hasNativeBytes(const QString& name);
+
+/// True when Windows opens a file of this name (one part of a path, with or without a suffix) as a device, in whatever
+/// folder it is: CON, PRN, AUX, NUL, CONIN$, CONOUT$, and COM and LPT followed by a digit or by a superscript ¹, ² or
+/// ³, in any letter case and with any blanks before the suffix ("nul.bmp", "Com² .txt"). Windows refuses such a name
+/// for a file of its own, so no file the object tool wrote has one.
+bool isWindowsDeviceName(QStringView name);
 
 /// The program's command line with file names decoded as above (on Windows, Qt's own decoding, which is exact).
 QStringList argumentsFromNative(int argc, char** argv);

@@ -6,6 +6,7 @@
 #include "Face.h"
 #include "FaceSampler.h"
 #include "Framing.h"
+#include "KeptOriginals.h"
 #include "Messages.h"
 #include "PictureFiles.h"
 #include "Preview.h"
@@ -781,6 +782,11 @@ void TestCompose::exportDirEveryZoom() {
     }
     expected.insert("tellura-originals/", QByteArray());
     const QMap<QString, QByteArray> after = tree(root);
+    // What was written is noted beside the originals.
+    for (int zoom = 0; zoom < kZoomCount; ++zoom)
+        QCOMPARE(ExportState::read(root).lastWritten(root + '/' + kNewsFront[zoom]),
+                 ExportState::hashOf(expected.value(kNewsFront[zoom])));
+    expected.insert(kStateFileName, after.value(kStateFileName));
     QCOMPARE(after.keys(), expected.keys());
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
@@ -1021,7 +1027,7 @@ void TestCompose::faceReplacingItsTemplate() {
         QCOMPARE(run.err, QString());
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, QDir::toNativeSeparators(board) + '\n');
-        QCOMPARE(entries(m_out->path()), (QStringList{"Board.bmp", "tellura-originals"}));
+        QCOMPARE(entries(m_out->path()), (QStringList{"Board.bmp", "tellura-originals", kStateFileName}));
         QCOMPARE(readAll(m_out->filePath("tellura-originals/Board.bmp")), original);
         QVERIFY2(readAll(board) == expectedBytes, qPrintable(QStringLiteral("run %1").arg(runs)));
     }
@@ -1116,6 +1122,9 @@ void TestCompose::faceInExportFolder() {
     expected.insert("tellura-originals/", QByteArray());
     expected.insert("tellura-originals/canvas/", QByteArray());
     const QMap<QString, QByteArray> after = tree(root);
+    for (const QString& file : canvasFiles(rotation))
+        QCOMPARE(ExportState::read(root).lastWritten(root + '/' + file), ExportState::hashOf(expected.value(file)));
+    expected.insert(kStateFileName, after.value(kStateFileName));
     QCOMPARE(after.keys(), expected.keys());
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));

@@ -101,6 +101,8 @@ int intoExportFolder(const Request& request) {
         return fail(CannotRead, error.message() + QStringLiteral(" Nothing was written."));
     }
     const std::size_t row = rowOf(request.row);
+    if (!folder->refusal(row).isEmpty())
+        return fail(CannotRead, folder->refusal(row) + QStringLiteral(" Nothing was written."));
     if (folder->files(row).empty()) {
         return fail(CannotRead, QStringLiteral("No file named “%1” (in any letter case) in “%2” or its folders; "
                                                "nothing was written.")
@@ -123,6 +125,9 @@ int intoExportFolder(const Request& request) {
     } catch (const PictureError& error) {
         return fail(CannotWrite, error.message());
     }
+    // The descriptions that could not be used were passed over: said, though the save went on without them.
+    for (const QString& problem : folder->problems())
+        writeText(stderr, QStringLiteral("tellura-compose: ") + problem + QStringLiteral(" It was passed over.\n"));
     for (const SpriteReplacement& each : replacements)
         printPath(each.path);
 

@@ -317,7 +317,8 @@ void ScreenEditor::saveTv() {
     if (!selected)
         return;
     const std::size_t row = rowIndex(*selected->row);
-    if (m_exportFolder && !m_exportFolder->files(row).empty()) {
+    // A row the folder refuses goes there too, to say why.
+    if (m_exportFolder && (!m_exportFolder->files(row).empty() || !m_exportFolder->refusal(row).isEmpty())) {
         saveIntoExportFolder(row);
         return;
     }
@@ -473,6 +474,10 @@ bool ScreenEditor::attachExportFolder(const QString& folder) {
     }
     updateExportFolderControls();
     showSelectedChannel();
+    // Descriptions that cannot be used are passed over; the user hears which.
+    if (!m_exportFolder->problems().isEmpty())
+        tellUser(this, m_exportFolder->problems().join(QStringLiteral("\n\n")) +
+                           QStringLiteral("\n\nThe folder is attached without them."));
     return true;
 }
 

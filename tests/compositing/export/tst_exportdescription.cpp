@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,25 +25,6 @@ bool caseSensitiveFiles() {
                !QFileInfo::exists(dir.filePath(QStringLiteral("CASE")));
     }();
     return sensitive;
-}
-
-/// Makes the entries of `layout` under `root`: "a/b.bmp" a file, "a/b/" a folder, "a/link -> target" a symbolic link
-/// to `target` (relative to the link's folder).
-bool makeEntries(const QString& root, const QStringList& layout) {
-    for (const QString& entry : layout) {
-        const QString path = QDir(root).filePath(entry.section(QStringLiteral(" -> "), 0, 0));
-        if (entry.contains(QStringLiteral(" -> "))) {
-            QDir().mkpath(QFileInfo(path).absolutePath());
-            if (!QFile::link(entry.section(QStringLiteral(" -> "), 1), path))
-                return false;
-        } else if (entry.endsWith(QLatin1Char('/'))) {
-            if (!QDir().mkpath(path))
-                return false;
-        } else if (!writeTestFile(path, "x")) {
-            return false;
-        }
-    }
-    return true;
 }
 
 /// A description whose body (the lines inside "sprites") starts on line 5.
@@ -68,6 +50,19 @@ QByteArray asUtf16(const QByteArray& xml) {
     return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
+/// `xml` saved again in `encoding` with a byte order mark, as a text editor saves it.
+QByteArray withByteOrderMark(const QByteArray& xml, QStringConverter::Encoding encoding) {
+    QStringEncoder encode(encoding, QStringConverter::Flag::WriteBom);
+    return encode(QString::fromUtf8(xml));
+}
+
+/// `xml` with a comment of `size` bytes before its root element, after the object tool's own comment.
+QByteArray withLongComment(const QByteArray& xml, int size) {
+    QByteArray longer = xml;
+    const qsizetype root = longer.indexOf("<objectsexportedfromthesims");
+    return longer.insert(root, "<!-- " + QByteArray(size, '-').replace("--", "- ") + " -->\n");
+}
+
 QString quotedNative(const QString& path) {
     return QStringLiteral("\u201c%1\u201d").arg(QDir::toNativeSeparators(path));
 }
@@ -90,6 +85,10 @@ private slots:
     void namesTheObject_data();
     void namesTheObject();
     void findsDescriptionsInTheTree();
+    void scanFindsEveryDescriptionTheReaderReads_data();
+    void scanFindsEveryDescriptionTheReaderReads();
+    void frameMustLieOnItsBitmap_data();
+    void frameMustLieOnItsBitmap();
     void recognisesDescriptions_data();
     void recognisesDescriptions();
 };
@@ -265,6 +264,15 @@ void TestExportDescription::refusesNames_data() {
                                                     << "News\\missing.bmp" << throughLink;
     QTest::newRow("link to the folder above") << QStringList{"News -> .."} << "MyTV.xml"
                                               << "News\\outside\\a.bmp" << throughLink;
+    const QString loop = QStringLiteral("leads into a loop of links at");
+    QTest::newRow("link to itself") << QStringList{"News -> News"} << "MyTV.xml"
+                                    << "News\\a.bmp" << loop;
+    QTest::newRow("two links to each other") << QStringList{"News -> other", "other -> News"} << "MyTV.xml"
+                                             << "News\\a.bmp" << loop;
+    QTest::newRow("a file that is a link to itself") << QStringList{"News/a.bmp -> a.bmp"} << "MyTV.xml"
+                                                     << "News\\a.bmp" << loop;
+    QTest::newRow("a link through a loop") << QStringList{"loop -> loop", "News -> loop/x"} << "MyTV.xml"
+                                           << "News\\a.bmp" << loop;
     QTest::newRow("link into the kept originals")
         << QStringList{"tellura-originals/News/a.bmp", "News -> tellura-originals/News"} << "MyTV.xml"
         << "News\\a.bmp"
@@ -280,6 +288,16 @@ void TestExportDescription::refusesNames_data() {
     QTest::newRow("Windows device") << none << "MyTV.xml"
                                     << "News\\nul.bmp"
                                     << "names the Windows device";
+    // Windows opens the ports written with a superscript digit as devices too.
+    QTest::newRow("Windows device, superscript one") << none << "MyTV.xml"
+                                                     << "News\\COM\u00b9.bmp"
+                                                     << "names the Windows device";
+    QTest::newRow("Windows device, superscript three") << none << "MyTV.xml"
+                                                       << "lpt\u00b3"
+                                                       << "names the Windows device";
+    QTest::newRow("Windows device, superscript two, as a folder") << none << "MyTV.xml"
+                                                                  << "Com\u00b2 .txt\\a.bmp"
+                                                                  << "names the Windows device";
     QTest::newRow("stream of a file") << QStringList{"a.bmp"} << "MyTV.xml"
                                       << "a.bmp:hidden" << out;
     QTest::newRow("into the kept originals") << QStringList{"tellura-originals/a.bmp"} << "MyTV.xml"
@@ -399,6 +417,21 @@ void TestExportDescription::refusesBrokenDescriptions_data() {
     QTest::newRow("nested too deep") << description("<sprite name=\"News\">\n" + QByteArray("<x>").repeated(62) +
                                                     QByteArray("</x>").repeated(62) + "</sprite>")
                                      << 6 << "its elements are nested more than 64 deep";
+    // The object tool writes UTF-8; a text editor may save it again in UTF-16 or UTF-32. Another encoding would be
+    // read by a decoder of its own, past the limits looked at before the reader starts.
+    QTest::newRow("declared in EBCDIC") << QByteArray("<?xml version=\"1.0\" encoding=\"IBM037\"?>\n"
+                                                      "<objectsexportedfromthesims/>\n")
+                                        << 1 << "it declares the encoding \u201cIBM037\u201d";
+    QTest::newRow("declared in UTF-7") << QByteArray("<?xml version='1.0' encoding = 'utf-7' ?>\n"
+                                                     "<objectsexportedfromthesims/>\n")
+                                       << 1 << "it declares the encoding \u201cutf-7\u201d";
+    QTest::newRow("declared in Latin-1") << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                                                       "<objectsexportedfromthesims/>\n")
+                                         << 1 << "it declares the encoding \u201cISO-8859-1\u201d";
+    QTest::newRow("bytes that are not UTF-8")
+        << description("<sprite name=\"Caf\xe9\"/>") << 5 << "its text is not UTF-8";
+    QTest::newRow("cut inside a character")
+        << description("<sprite name=\"News\"/>") + "\xe2\x82" << 8 << "its text is not UTF-8";
     QTest::newRow("document type, UTF-16") << asUtf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
                                                       "<!DOCTYPE objectsexportedfromthesims>\n"
                                                       "<objectsexportedfromthesims/>\n")
@@ -501,8 +534,15 @@ void TestExportDescription::toleratesWhatItDoesNotUse() {
     const QString unicode = dir.filePath(QStringLiteral("Unicode.xml"));
     QFile original(path);
     QVERIFY(original.open(QIODevice::ReadOnly));
-    QVERIFY(writeTestFile(unicode, asUtf16(original.readAll().replace("encoding=\"UTF-8\"", "encoding=\"UTF-16\""))));
-    for (const QString& each : {path, unicode}) {
+    const QByteArray utf8 = original.readAll();
+    QVERIFY(writeTestFile(unicode, asUtf16(QByteArray(utf8).replace("encoding=\"UTF-8\"", "encoding=\"UTF-16\""))));
+    // Saved again by an editor that left the declaration as it was, and in the other byte order or in UTF-32.
+    const QString bigEndian = dir.filePath(QStringLiteral("BigEndian.xml"));
+    QVERIFY(writeTestFile(bigEndian, withByteOrderMark(utf8, QStringConverter::Utf16BE)));
+    const QString utf32 = dir.filePath(QStringLiteral("Utf32.xml"));
+    QVERIFY(
+        writeTestFile(utf32, withByteOrderMark(QByteArray(utf8).replace("UTF-8", "UTF-32"), QStringConverter::Utf32)));
+    for (const QString& each : {path, unicode, bigEndian, utf32}) {
         const ExportDescription read = readExportDescription(each, dir.path());
         QCOMPARE(read.sprites.size(), std::size_t(1));
         QCOMPARE(read.sprites[0].frames.size(), std::size_t(1));
@@ -568,6 +608,16 @@ void TestExportDescription::findsDescriptionsInTheTree() {
     QCOMPARE(paths, QStringList({"a.xml", "b/TV.xml", "c/Upper.XML"}));
     QVERIFY(findExportDescriptions(dir.filePath(QStringLiteral("missing"))).empty());
 
+    // The three describe one object: the one nearest the top is used, the others are copies left alone.
+    const ExportDescriptions scanned = scanExportDescriptions(root);
+    QCOMPARE(scanned.descriptions.size(), std::size_t(1));
+    QCOMPARE(scanned.descriptions[0].path, QDir(root).filePath(QStringLiteral("a.xml")));
+    QStringList copies;
+    for (const ExportDescription& each : scanned.copies)
+        copies << QDir(root).relativeFilePath(each.path);
+    QCOMPARE(copies, QStringList({"b/TV.xml", "c/Upper.XML"}));
+    QVERIFY(scanned.damaged.empty());
+
     // One description that cannot be used is refused, naming it.
     QVERIFY(writeTestFile(QDir(root).filePath(QStringLiteral("b/broken.xml")), describing("..\\..\\elsewhere\\a.bmp")));
     try {
@@ -579,6 +629,113 @@ void TestExportDescription::findsDescriptionsInTheTree() {
                                                 .arg(quotedNative(QStringLiteral("b/broken.xml")))),
                  qPrintable(error.message()));
     }
+}
+
+void TestExportDescription::scanFindsEveryDescriptionTheReaderReads_data() {
+    QTest::addColumn<QByteArray>("xml"); // at "backup/MyTV.xml"
+    QTest::addColumn<QString>("reason"); // empty when it is read
+
+    const std::vector<ExportSprite> sprites{{QStringLiteral("News"), {exportFrame(0, 0, QStringLiteral("a.bmp"))}}};
+    const QByteArray tool = exportDescriptionXml(QStringLiteral("MyTV"), sprites);
+    QTest::newRow("the object tool's") << tool << QString();
+    QTest::newRow("UTF-16, as a text editor saves it") << asUtf16(tool) << QString();
+    QTest::newRow("UTF-16, big-endian") << withByteOrderMark(tool, QStringConverter::Utf16BE) << QString();
+    QTest::newRow("UTF-32") << withByteOrderMark(tool, QStringConverter::Utf32LE) << QString();
+    QTest::newRow("its root after a long comment") << withLongComment(tool, 8000) << QString();
+    QTest::newRow("bytes that are not UTF-8")
+        << QByteArray(tool).replace("This XML file", "Caf\xe9 XML file") << "its text is not UTF-8";
+    QTest::newRow("an encoding it does not read")
+        << QByteArray(tool).replace("UTF-8", "IBM037") << "it declares the encoding \u201cIBM037\u201d";
+    QTest::newRow("cut short") << tool.left(tool.indexOf("<sprites")) << "it is not well-formed XML";
+    QTest::newRow("a name leading out") << QByteArray(tool).replace("a.bmp", "..\\..\\a.bmp")
+                                        << "leads outside the export folder";
+}
+
+// What the reader reads, the folder's search finds; what looks like a description but cannot be read is reported with
+// its path in the folder, and the other descriptions are still read.
+void TestExportDescription::scanFindsEveryDescriptionTheReaderReads() {
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    QVERIFY(writeTestFile(dir.filePath(QStringLiteral("backup/MyTV.xml")), xml));
+    QVERIFY(writeTestFile(dir.filePath(QStringLiteral("backup/a.bmp")), rle8Bitmap(ownSprite())));
+    QVERIFY(!writeExport(dir.filePath(QStringLiteral("other")), QStringLiteral("Other"),
+                         {{QStringLiteral("Sports"), {exportFrame(0, 0, QStringLiteral("b.bmp"))}}})
+                 .isEmpty());
+
+    const ExportDescriptions scanned = scanExportDescriptions(root);
+    QStringList read;
+    for (const ExportDescription& each : scanned.descriptions)
+        read << QDir(root).relativeFilePath(each.path);
+    if (reason.isEmpty()) {
+        QCOMPARE(read, QStringList({"backup/MyTV.xml", "other/Other.xml"}));
+        QVERIFY(scanned.damaged.empty());
+        QCOMPARE(scanned.descriptions[0].sprites.at(0).frames.at(0).channel('p')->path,
+                 dir.filePath(QStringLiteral("backup/a.bmp")));
+        return;
+    }
+    QCOMPARE(read, QStringList({"other/Other.xml"}));
+    QCOMPARE(scanned.damaged.size(), std::size_t(1));
+    const DescriptionError& damaged = scanned.damaged.front();
+    QCOMPARE(damaged.path(), dir.filePath(QStringLiteral("backup/MyTV.xml")));
+    QVERIFY2(damaged.message().startsWith(QStringLiteral("Cannot use the export description %1")
+                                              .arg(quotedNative(QStringLiteral("backup/MyTV.xml")))),
+             qPrintable(damaged.message()));
+    QVERIFY2(damaged.message().contains(reason), qPrintable(damaged.message()));
+    // The search that reads every description or none refuses the folder for it.
+    QVERIFY_THROWS_EXCEPTION(DescriptionError, findExportDescriptions(root));
+}
+
+void TestExportDescription::frameMustLieOnItsBitmap_data() {
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<QString>("place"); // "x,y,width,height" as the description gives them; empty when it gives none
+    QTest::addColumn<QSize>("bitmap");
+    QTest::addColumn<QSize>("large");    // the large frame's bitmap of the view; invalid for the large frame itself
+    QTest::addColumn<QString>("reason"); // empty when the frame fits
+
+    const QSize large(136, 384), medium(68, 192), small(34, 96);
+    const QString off = QStringLiteral("does not lie on");
+    QTest::newRow("the whole bitmap") << 0 << "0,0,136,384" << large << QSize() << QString();
+    QTest::newRow("no place given") << 0 << QString() << large << QSize() << QString();
+    QTest::newRow("a frame inside its bitmap") << 0 << "10,20,50,60" << large << QSize() << QString();
+    QTest::newRow("a bitmap of the frame's size, placed on the tile")
+        << 0 << "40,100,50,60" << QSize(50, 60) << QSize() << QString();
+    QTest::newRow("wider than its bitmap") << 0 << "0,0,137,384" << large << QSize() << off;
+    QTest::newRow("past its bitmap's bottom") << 0 << "0,10,136,380" << large << QSize() << off;
+    QTest::newRow("left of its bitmap") << 0 << "-1,0,10,10" << large << QSize() << off;
+    QTest::newRow("a size below nothing") << 0 << "0,0,-5,10" << large << QSize() << off;
+    QTest::newRow("medium, half the large") << 1 << "0,0,68,192" << medium << large << QString();
+    QTest::newRow("medium of an odd large") << 1 << QString() << medium << QSize(137, 385) << QString();
+    QTest::newRow("medium as large as the large") << 1 << QString() << large << large << "half of it";
+    QTest::newRow("medium, its place off its bitmap") << 1 << "0,0,136,384" << medium << large << off;
+    QTest::newRow("small, a quarter") << 2 << QString() << small << large << QString();
+    QTest::newRow("small, half the large") << 2 << QString() << medium << large << "a quarter of it";
+}
+
+// The zooms are halves and quarters of the large frame as the game draws them, which every face laid on the smaller
+// frames rests on; a description or a bitmap that says otherwise is refused rather than painted wrong.
+void TestExportDescription::frameMustLieOnItsBitmap() {
+    QFETCH(int, zoom);
+    QFETCH(QString, place);
+    QFETCH(QSize, bitmap);
+    QFETCH(QSize, large);
+    QFETCH(QString, reason);
+    DescribedFrame frame;
+    frame.zoom = zoom;
+    if (!place.isEmpty()) {
+        const QStringList numbers = place.split(QLatin1Char(','));
+        frame.x = numbers[0].toInt();
+        frame.y = numbers[1].toInt();
+        frame.width = numbers[2].toInt();
+        frame.height = numbers[3].toInt();
+        frame.givesPlace = true;
+    }
+    const QString mismatch = describedFrameMismatch(frame, bitmap, large);
+    if (reason.isEmpty())
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    else
+        QVERIFY2(mismatch.contains(reason), qPrintable(mismatch));
 }
 
 void TestExportDescription::recognisesDescriptions_data() {
@@ -597,7 +754,16 @@ void TestExportDescription::recognisesDescriptions_data() {
                                                  << true;
     QTest::newRow("a document type of another name")
         << "<!DOCTYPE x>\n" + tool.mid(tool.indexOf("<objectsexported")) << false;
-    QTest::newRow("cut inside the root element") << tool.left(tool.indexOf("objectfilename")) << false;
+    // Cut inside its root element, it is a description that cannot be read, and is reported rather than passed over.
+    QTest::newRow("cut inside the root element") << tool.left(tool.indexOf("objectfilename")) << true;
+    QTest::newRow("cut inside the root's name") << tool.left(tool.indexOf("exportedfromthesims")) << false;
+    QTest::newRow("after a long comment") << withLongComment(tool, 20000) << true;
+    QTest::newRow("UTF-32") << withByteOrderMark(tool, QStringConverter::Utf32BE) << true;
+    QTest::newRow("bytes that are not UTF-8 before the root")
+        << QByteArray("<!-- caf\xe9 -->\n<objectsexportedfromthesims/>") << true;
+    QTest::newRow("an encoding it does not read")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"IBM037\"?><objectsexportedfromthesims/>") << true;
+    QTest::newRow("text before the root") << QByteArray("x<objectsexportedfromthesims/>") << false;
     QTest::newRow("another root") << QByteArray("<?xml version=\"1.0\"?>\n<objectsexported/>") << false;
     QTest::newRow("root in capitals") << QByteArray("<ObjectsExportedFromTheSims/>") << false;
     QTest::newRow("a bitmap") << rle8Bitmap(ownSpriteAtZoom(2)).left(4096) << false;

@@ -3,14 +3,22 @@
 
 #include "ExportDescription.h"
 #include "ExportFolder.h"
+#include "FileReplace.h"
 #include "PictureFiles.h"
 #include "TestExports.h"
 #include "TestSprites.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 using namespace tellura;
 using namespace tellura::testing;
@@ -46,7 +54,13 @@ private slots:
     void replacesAllAndKeepsOriginalsOnce();
     void failureLeavesEveryFileAsItWas_data();
     void failureLeavesEveryFileAsItWas();
+    void failedPutBackSaysWhichFileIsInWhichState_data();
+    void failedPutBackSaysWhichFileIsInWhichState();
+    void originalIsKeptOnlyInARealFile_data();
+    void originalIsKeptOnlyInARealFile();
     void folderNotesEachRowsFiles();
+    void foundByNameNeverThroughALinkOut_data();
+    void foundByNameNeverThroughALinkOut();
     void folderThatIsNotOneIsRefused_data();
     void folderThatIsNotOneIsRefused();
     void folderSavesARowOnItsOwnSprites();
@@ -55,9 +69,14 @@ private slots:
     void describedRowNotes_data();
     void describedRowNotes();
     void describedFileMissingIsRefusedOnSave();
-    void refusedDescriptionRefusesTheFolder_data();
-    void refusedDescriptionRefusesTheFolder();
+    void damagedDescriptionIsReportedAndSkipped_data();
+    void damagedDescriptionIsReportedAndSkipped();
+    void backupCopyIsNotASecondObject();
     void describedSaveWritesEveryZoomOnItsOwnPixels();
+    void describedFrameMustLieOnItsBitmap_data();
+    void describedFrameMustLieOnItsBitmap();
+    void reExportBecomesTheNewOriginal();
+    void unrecordedChangeIsKeptBeforeItIsReplaced();
 };
 
 void TestExportFolder::findsByNameAnywhereIgnoringCase() {
@@ -192,6 +211,155 @@ void TestExportFolder::failureLeavesEveryFileAsItWas() {
         QCOMPARE(readAll(second), original);
 }
 
+void TestExportFolder::failedPutBackSaysWhichFileIsInWhichState_data() {
+    QTest::addColumn<bool>("firstPutBack");  // whether putting the first file back works
+    QTest::addColumn<bool>("firstSpoilt");   // whether something else writes into the first file meanwhile
+    QTest::addColumn<QStringList>("states"); // what the message says of each file, in order
+    QTest::newRow("every file put back") << true << false << QStringList();
+    QTest::newRow("the first not put back")
+        << false << false << QStringList{"holds the new sprite", "was put back", "was not changed"};
+    QTest::newRow("the first neither") << false << true
+                                       << QStringList{"holds neither", "was put back", "was not changed"};
+}
+
+// The third file cannot take its place after the first two have: they are put back. When one cannot be, the save
+// says which file holds what, and keeps every original.
+void TestExportFolder::failedPutBackSaysWhichFileIsInWhichState() {
+    QFETCH(bool, firstPutBack);
+    QFETCH(bool, firstSpoilt);
+    QFETCH(QStringList, states);
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    const QStringList names{"a/News_large_front_p.bmp", "b/News_large_front_p.bmp", "c/News_large_front_p.bmp"};
+    std::vector<SpriteReplacement> replacements;
+    QList<QByteArray> originals;
+    for (int i = 0; i < names.size(); ++i) {
+        originals << encodeBitmap(uniformSprite(QColor::fromHsv(40 * i, 200, 200)), BitmapDepth::Rgb24);
+        writeFile(dir.filePath(names[i]), originals.last());
+        replacements.push_back({dir.filePath(names[i]), uniformSprite(Qt::red), root});
+    }
+    const detail::ReplaceFaults faults = [&](std::size_t file, detail::ReplacePhase phase) {
+        std::optional<detail::ReplaceFault> fault;
+        if (file == 2 && phase == detail::ReplacePhase::Commit)
+            fault = detail::ReplaceFault{detail::ReplaceStep::Replace, EACCES};
+        if (file == 0 && phase == detail::ReplacePhase::PutBack && !firstPutBack) {
+            if (firstSpoilt)
+                writeFile(dir.filePath(names[0]), "spoilt");
+            fault = detail::ReplaceFault{detail::ReplaceStep::Replace, EIO};
+        }
+        return fault;
+    };
+    try {
+        detail::replaceSpritesKeepingOriginals(replacements, BitmapDepth::Indexed8, faults);
+        QFAIL("the save did not fail");
+    } catch (const PictureError& error) {
+        const QString message = error.message();
+        QCOMPARE(error.path(), dir.filePath(names[2]));
+        for (int i = 0; i < states.size(); ++i) {
+            const QString file = QStringLiteral("\u201c%1\u201d").arg(QDir::toNativeSeparators(names[i]));
+            QVERIFY2(QRegularExpression(QRegularExpression::escape(file) + QStringLiteral("[^;.]*") +
+                                        QRegularExpression::escape(states[i]))
+                         .match(message)
+                         .hasMatch(),
+                     qPrintable(message));
+        }
+        QCOMPARE(message.contains(QStringLiteral("No file was changed")), firstPutBack);
+        if (!firstPutBack)
+            QVERIFY2(message.contains(QStringLiteral("tellura-originals")), qPrintable(message));
+    }
+    QCOMPARE(readAll(dir.filePath(names[1])), originals[1]);
+    QCOMPARE(readAll(dir.filePath(names[2])), originals[2]);
+    if (firstPutBack) {
+        QCOMPARE(readAll(dir.filePath(names[0])), originals[0]);
+        for (const QString& name : names) // as before the save
+            QVERIFY(!QFileInfo::exists(originalCopyPath(root, dir.filePath(name))));
+    } else {
+        // Every original is kept: the first file's own above all.
+        for (int i = 0; i < names.size(); ++i)
+            QCOMPARE(readAll(originalCopyPath(root, dir.filePath(names[i]))), originals[i]);
+    }
+}
+
+void TestExportFolder::originalIsKeptOnlyInARealFile_data() {
+    QTest::addColumn<QStringList>("layout"); // in the export folder, as makeEntries takes it
+    QTest::addColumn<QString>("file");       // the sprite replaced, relative to the export folder
+    QTest::addColumn<QString>("shown");      // the entry the message names
+    QTest::addColumn<QString>("reason");
+
+    // The export folder is "export"; beside it lies "outside", with "existing.bmp" in it.
+    const QString top = QStringLiteral("News_large_front_p.bmp");
+    const QString kept = QStringLiteral("tellura-originals/News_large_front_p.bmp");
+    const QString link = QStringLiteral("is a link");
+#ifdef Q_OS_UNIX
+    QTest::newRow("a link to nothing where the original goes")
+        << QStringList{kept + " -> ../../outside/planted.bmp"} << top << kept << link;
+    QTest::newRow("a link to a file where the original goes")
+        << QStringList{kept + " -> ../../outside/existing.bmp"} << top << kept << link;
+    QTest::newRow("the originals folder a link")
+        << QStringList{"tellura-originals -> ../outside"} << top << "tellura-originals" << link;
+    QTest::newRow("the originals folder a link to nothing")
+        << QStringList{"tellura-originals -> ../outside/gone"} << top << "tellura-originals" << link;
+    QTest::newRow("a folder in the originals a link")
+        << QStringList{"tellura-originals/News -> ../../outside"} << "News/News_large_front_p.bmp"
+        << "tellura-originals/News" << link;
+    QTest::newRow("a named pipe where the original goes")
+        << QStringList{kept + " |pipe"} << top << kept << "is not a file";
+#endif
+    QTest::newRow("a folder where the original goes") << QStringList{kept + "/"} << top << kept << "is not a file";
+#ifdef Q_OS_UNIX
+    QTest::newRow("the state file a link to nothing")
+        << QStringList{"tellura-state.json -> ../outside/state.json"} << top << "tellura-state.json" << link;
+#endif
+    QTest::newRow("a folder where the state file goes")
+        << QStringList{"tellura-state.json/"} << top << "tellura-state.json"
+        << "is not a file";
+    QTest::newRow("a file where the originals folder goes")
+        << QStringList{"tellura-originals"} << top << "tellura-originals"
+        << "is not a folder";
+}
+
+// A folder from someone else may hold links where the originals go: an original written through one would land
+// wherever it points, and one counted as kept would leave the file replaced with its original nowhere.
+void TestExportFolder::originalIsKeptOnlyInARealFile() {
+    QFETCH(QStringList, layout);
+    QFETCH(QString, file);
+    QFETCH(QString, shown);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("export"));
+    const QString outside = dir.filePath(QStringLiteral("outside"));
+    writeFile(outside + QStringLiteral("/existing.bmp"), "outside");
+    const QString path = QDir(root).filePath(file);
+    const QByteArray original = rle8Bitmap(ownSprite());
+    writeFile(path, original);
+    for (const QString& entry : layout) {
+#ifdef Q_OS_UNIX
+        if (entry.endsWith(QStringLiteral(" |pipe"))) {
+            const QString pipe = QDir(root).filePath(entry.chopped(6));
+            QVERIFY(QDir().mkpath(QFileInfo(pipe).absolutePath()));
+            QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+            continue;
+        }
+#endif
+        QVERIFY(makeEntries(root, {entry}));
+    }
+
+    const std::vector<SpriteReplacement> replacements{{path, uniformSprite(Qt::red), root}};
+    try {
+        replaceSpritesKeepingOriginals(replacements);
+        QFAIL("the file was replaced");
+    } catch (const PictureError& error) {
+        QCOMPARE(error.path(), path);
+        QVERIFY2(error.message().contains(QStringLiteral("\u201c%1\u201d").arg(QDir::toNativeSeparators(shown))),
+                 qPrintable(error.message()));
+        QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+    }
+    QCOMPARE(readAll(path), original);
+    QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"existing.bmp"});
+    QCOMPARE(readAll(outside + QStringLiteral("/existing.bmp")), QByteArray("outside"));
+}
+
 void TestExportFolder::folderNotesEachRowsFiles() {
     QTemporaryDir dir;
     const QString root = dir.path();
@@ -211,6 +379,52 @@ void TestExportFolder::folderNotesEachRowsFiles() {
     QCOMPARE(folder.note(2), QStringLiteral("none found"));
     QCOMPARE(folder.details(1), QDir::toNativeSeparators(root + QStringLiteral("/a/b/sports_large_front_p.bmp")));
     QVERIFY(!folder.isSaved(0));
+}
+
+void TestExportFolder::foundByNameNeverThroughALinkOut_data() {
+    QTest::addColumn<QString>("link"); // as makeEntries takes it, in the export folder
+    QTest::addColumn<QString>("reason");
+#ifdef Q_OS_UNIX
+    QTest::newRow("a link to a bitmap outside") << "news/News_large_front_p.bmp -> ../../outside/sprite.bmp"
+                                                << "outside the export folder";
+    QTest::newRow("a link to the kept originals")
+        << "news/News_large_front_p.bmp -> ../tellura-originals/News_large_front_p.bmp"
+        << "where Tellura! keeps the original files";
+    QTest::newRow("a link in a loop") << "news/News_large_front_p.bmp -> News_large_front_p.bmp"
+                                      << "a loop of links";
+#else
+    QSKIP("links are made on Unix only");
+#endif
+}
+
+// Without a description, a row has every file of its name; one that is a link leading out of the export folder is
+// not replaced, as a described one is not.
+void TestExportFolder::foundByNameNeverThroughALinkOut() {
+    QFETCH(QString, link);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("export"));
+    const QString outside = dir.filePath(QStringLiteral("outside/sprite.bmp"));
+    const QByteArray original = rle8Bitmap(ownSprite());
+    writeFile(outside, original);
+    writeFile(root + QStringLiteral("/News_large_front_p.bmp"), original);
+    writeFile(root + QStringLiteral("/tellura-originals/News_large_front_p.bmp"), original);
+    QVERIFY(makeEntries(root, {link}));
+
+    ExportFolder folder(root, {QStringLiteral("News_large_front_p.bmp")});
+    try {
+        folder.save(0, [](const ExportedFile&, const QImage&) { return uniformSprite(Qt::red); });
+        QFAIL("the row was saved");
+    } catch (const PictureError& error) {
+        QCOMPARE(error.path(), root + QStringLiteral("/news/News_large_front_p.bmp"));
+        QVERIFY2(error.message().contains(QDir::toNativeSeparators(QStringLiteral("news/News_large_front_p.bmp"))),
+                 qPrintable(error.message()));
+        QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+    }
+    QVERIFY(!folder.isSaved(0));
+    QCOMPARE(readAll(outside), original);
+    QCOMPARE(readAll(root + QStringLiteral("/News_large_front_p.bmp")), original);
+    QCOMPARE(readAll(root + QStringLiteral("/tellura-originals/News_large_front_p.bmp")), original);
 }
 
 void TestExportFolder::folderThatIsNotOneIsRefused_data() {
@@ -366,15 +580,18 @@ void TestExportFolder::describedFileMissingIsRefusedOnSave() {
     QTemporaryDir dir;
     ExportSprite news = newsSprite();
     news.frames[4].channels[0].bitmap = QImage(); // the small front frame is not on disk
-    const QString xml = writeExport(dir.path(), QStringLiteral("MyTV"), {news});
-    const QString large = dir.filePath(QStringLiteral("News/News_large_front_p.bmp"));
+    const QString xml = writeExport(dir.filePath(QStringLiteral("export")), QStringLiteral("MyTV"), {news});
+    const QString large = dir.filePath(QStringLiteral("export/News/News_large_front_p.bmp"));
     const QByteArray before = readAll(large);
     ExportFolder folder(dir.path(), {QStringLiteral("News_large_front_p.bmp")});
     try {
         folder.save(0, [](const ExportedFile&, const QImage& exported) { return exported; });
         QFAIL("a row with a missing file was saved");
     } catch (const PictureError& error) {
-        QVERIFY2(error.message().contains(QStringLiteral("MyTV.xml")), qPrintable(error.message()));
+        // The description by its path in the export folder.
+        QVERIFY2(error.message().contains(
+                     QStringLiteral("\u201c%1\u201d").arg(QDir::toNativeSeparators(QStringLiteral("export/MyTV.xml")))),
+                 qPrintable(error.message()));
         QVERIFY2(error.message().contains(QStringLiteral("News_small_front_p.bmp")), qPrintable(error.message()));
         QCOMPARE(error.path(), xml);
     }
@@ -382,29 +599,88 @@ void TestExportFolder::describedFileMissingIsRefusedOnSave() {
     QVERIFY(!QFileInfo::exists(dir.filePath(kOriginalsFolder)));
 }
 
-void TestExportFolder::refusedDescriptionRefusesTheFolder_data() {
-    QTest::addColumn<QString>("fileName");
+void TestExportFolder::damagedDescriptionIsReportedAndSkipped_data() {
+    QTest::addColumn<QByteArray>("damaged"); // at "unrelated/Broken.xml"
     QTest::addColumn<QString>("reason");
-    QTest::newRow("leads out") << "..\\..\\elsewhere\\News_large_front_p.bmp"
-                               << "outside the export folder";
-    QTest::newRow("absolute") << "C:\\Windows\\News_large_front_p.bmp"
-                              << "C:";
+    const QByteArray tool = exportDescriptionXml(
+        QStringLiteral("Broken"),
+        {{QStringLiteral("Sports"), {exportFrame(0, 0, QStringLiteral("Sports_large_front_p.bmp"))}}});
+    QTest::newRow("cut short") << tool.left(tool.indexOf("<sprites")) << "not well-formed";
+    QTest::newRow("a name leading out") << QByteArray(tool).replace("Sports_large", "..\\..\\Sports_large")
+                                        << "outside the export folder";
+    QTest::newRow("on a drive") << QByteArray(tool).replace("Sports_large", "C:\\Windows\\Sports_large") << "C:";
 }
 
-void TestExportFolder::refusedDescriptionRefusesTheFolder() {
-    QFETCH(QString, fileName);
+// A description that cannot be used no longer refuses the folder: it is reported, and every row a readable
+// description names is saved. A row that none names is refused, since the damaged one may name it: its files found by
+// name alone might be a backup's, or the large zoom only.
+void TestExportFolder::damagedDescriptionIsReportedAndSkipped() {
+    QFETCH(QByteArray, damaged);
     QFETCH(QString, reason);
     QTemporaryDir dir;
-    const QString xml = writeExport(dir.filePath(QStringLiteral("export")), QStringLiteral("MyTV"),
-                                    {{QStringLiteral("News"), {exportFrame(0, 0, fileName, QImage())}}});
-    QVERIFY(!xml.isEmpty());
+    const QString root = dir.path();
+    QVERIFY(!writeExport(root, QStringLiteral("MyTV"), {newsSprite()}).isEmpty());
+    const QString broken = dir.filePath(QStringLiteral("unrelated/Broken.xml"));
+    QVERIFY(writeTestFile(broken, damaged));
+    const QString sports = dir.filePath(QStringLiteral("Sports_large_front_p.bmp"));
+    const QByteArray original = rle8Bitmap(ownSprite());
+    writeFile(sports, original);
+
+    ExportFolder folder(root, {QStringLiteral("News_large_front_p.bmp"), QStringLiteral("Sports_large_front_p.bmp")});
+    const QString shown =
+        QStringLiteral("\u201c%1\u201d").arg(QDir::toNativeSeparators(QStringLiteral("unrelated/Broken.xml")));
+    QCOMPARE(folder.problems().size(), 1);
+    QVERIFY2(folder.problems().first().startsWith(QStringLiteral("Cannot use the export description %1").arg(shown)),
+             qPrintable(folder.problems().first()));
+    QVERIFY2(folder.problems().first().contains(reason), qPrintable(folder.problems().first()));
+
+    const auto red = [](const ExportedFile& file, const QImage&) {
+        return uniformSprite(Qt::red, spriteSizeAt(file.zoom));
+    };
+    QVERIFY(folder.refusal(0).isEmpty());
+    QVERIFY(folder.save(0, red).startsWith(QStringLiteral("Saved 3 files")));
+    QVERIFY(!folder.refusal(1).isEmpty());
     try {
-        ExportFolder folder(dir.path(), {QStringLiteral("News_large_front_p.bmp")});
-        QFAIL("a folder with a hostile description was attached");
-    } catch (const DescriptionError& error) {
-        QVERIFY2(error.message().contains(QStringLiteral("MyTV.xml")), qPrintable(error.message()));
-        QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+        folder.save(1, red);
+        QFAIL("a row no readable description names was saved beside a damaged one");
+    } catch (const PictureError& error) {
+        QCOMPARE(error.path(), broken);
+        QVERIFY2(error.message().contains(shown), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QStringLiteral("Sports_large_front_p.bmp")), qPrintable(error.message()));
     }
+    QCOMPARE(readAll(sports), original);
+    QVERIFY(!folder.isSaved(1));
+}
+
+// A backup of the export in a sub-folder describes the same object again: it is not a second object, and its files
+// are left alone, as the note says.
+void TestExportFolder::backupCopyIsNotASecondObject() {
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    QVERIFY(!writeExport(dir.filePath(QStringLiteral("backup")), QStringLiteral("MyTV"), {newsSprite()}).isEmpty());
+    QVERIFY(!writeExport(root, QStringLiteral("MyTV"), {newsSprite()}).isEmpty());
+    // A second backup whose own sprite names only the back view, and whose files the search by name would find.
+    QVERIFY(!writeExport(dir.filePath(QStringLiteral("old/deeper")), QStringLiteral("MyTV"),
+                         {{QStringLiteral("News"), {exportFrame(0, 2, QStringLiteral("Sports_large_front_p.bmp"))}}})
+                 .isEmpty());
+    const QString backupLarge = dir.filePath(QStringLiteral("backup/News/News_large_front_p.bmp"));
+    const QByteArray before = readAll(backupLarge);
+
+    ExportFolder folder(root, {QStringLiteral("News_large_front_p.bmp"), QStringLiteral("Sports_large_front_p.bmp")});
+    QCOMPARE(
+        relativePaths(root, folder.files(0)),
+        QStringList({"News/News_large_front_p.bmp", "News/News_medium_front_p.bmp", "News/News_small_front_p.bmp"}));
+    QCOMPARE(folder.note(0), QStringLiteral("MyTV: large, medium, small; left alone: %1, %2")
+                                 .arg(QDir::toNativeSeparators(QStringLiteral("backup/MyTV.xml")),
+                                      QDir::toNativeSeparators(QStringLiteral("old/deeper/MyTV.xml"))));
+    QVERIFY(folder.problems().isEmpty());
+    // The copy's files are not found by their name either.
+    QVERIFY(folder.files(1).empty());
+
+    folder.save(
+        0, [](const ExportedFile& file, const QImage&) { return uniformSprite(Qt::red, spriteSizeAt(file.zoom)); });
+    QCOMPARE(readAll(backupLarge), before);
+    QCOMPARE(LoadPicture(dir.filePath(QStringLiteral("News/News_large_front_p.bmp"))).pixel(5, 5), qRgb(255, 0, 0));
 }
 
 void TestExportFolder::describedSaveWritesEveryZoomOnItsOwnPixels() {
@@ -435,6 +711,145 @@ void TestExportFolder::describedSaveWritesEveryZoomOnItsOwnPixels() {
         QVERIFY(QFileInfo::exists(dir.filePath(QString::fromLatin1(kOriginalsFolder) + QLatin1Char('/') + name)));
     }
     QCOMPARE(readAll(back), backBefore); // the other view is not the row's
+}
+
+void TestExportFolder::describedFrameMustLieOnItsBitmap_data() {
+    QTest::addColumn<QByteArray>("place"); // the medium front frame's place as the description gives it
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("as exported") << QByteArray("x=\"0\" y=\"0\" width=\"68\" height=\"192\"") << true;
+    QTest::newRow("inside its bitmap") << QByteArray("x=\"4\" y=\"8\" width=\"60\" height=\"100\"") << true;
+    QTest::newRow("no place") << QByteArray() << true;
+    QTest::newRow("wider") << QByteArray("x=\"0\" y=\"0\" width=\"70\" height=\"192\"") << false;
+    QTest::newRow("moved off") << QByteArray("x=\"10\" y=\"0\" width=\"60\" height=\"192\"") << false;
+    QTest::newRow("the large frame's size") << QByteArray("x=\"0\" y=\"0\" width=\"136\" height=\"384\"") << false;
+}
+
+void TestExportFolder::describedFrameMustLieOnItsBitmap() {
+    QFETCH(QByteArray, place);
+    QFETCH(bool, saved);
+    QTemporaryDir dir;
+    const QString xml = writeExport(dir.path(), QStringLiteral("MyTV"), {newsSprite()});
+    QByteArray description = readAll(xml);
+    const QByteArray exported = "zoom=\"1\" rot=\"0\" x=\"0\" y=\"0\" width=\"68\" height=\"192\"";
+    QVERIFY(description.contains(exported));
+    writeFile(xml, description.replace(exported, "zoom=\"1\" rot=\"0\" " + place));
+    const QString medium = dir.filePath(QStringLiteral("News/News_medium_front_p.bmp"));
+    const QByteArray before = readAll(medium);
+
+    ExportFolder folder(dir.path(), {QStringLiteral("News_large_front_p.bmp")});
+    const auto red = [](const ExportedFile& file, const QImage&) {
+        return uniformSprite(Qt::red, spriteSizeAt(file.zoom));
+    };
+    if (saved) {
+        QVERIFY(folder.save(0, red).startsWith(QStringLiteral("Saved 3 files")));
+        return;
+    }
+    try {
+        folder.save(0, red);
+        QFAIL("a frame off its bitmap was painted");
+    } catch (const PictureError& error) {
+        QCOMPARE(error.path(), medium);
+        QVERIFY2(error.message().contains(QStringLiteral("News_medium_front_p.bmp")), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QStringLiteral("MyTV.xml")), qPrintable(error.message()));
+    }
+    QCOMPARE(readAll(medium), before);
+    QVERIFY(!QFileInfo::exists(dir.filePath(kOriginalsFolder)));
+}
+
+namespace {
+
+/// ownSpriteAtZoom() recoloured, as a maker recolours an object before exporting it again.
+QImage recolouredAtZoom(int zoom) {
+    QImage sprite = ownSpriteAtZoom(zoom);
+    QList<QRgb> colours = sprite.colorTable();
+    for (QRgb& colour : colours)
+        colour = qRgb(255 - qRed(colour), qGreen(colour), 255 - qBlue(colour));
+    sprite.setColorTable(colours);
+    return sprite;
+}
+
+} // namespace
+
+// The maker recolours the object and exports it again into the same folder: the next save paints on the new export,
+// which becomes the original, and the first original is kept too.
+void TestExportFolder::reExportBecomesTheNewOriginal() {
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    QVERIFY(!writeExport(root, QStringLiteral("MyTV"), {newsSprite()}).isEmpty());
+    const QString large = dir.filePath(QStringLiteral("News/News_large_front_p.bmp"));
+    const QString kept = originalCopyPath(root, large);
+    const QString earlier = dir.filePath(QStringLiteral("tellura-originals/News/News_large_front_p.earlier-1.bmp"));
+    const QByteArray first = readAll(large);
+    const auto cornerKept = [](const ExportedFile& file, const QImage& exported) {
+        QImage sprite = uniformSprite(Qt::red, spriteSizeAt(file.zoom));
+        sprite.setPixel(0, 0, exported.pixel(0, 0));
+        return sprite;
+    };
+    // The folder stays attached all along, as in an editor.
+    ExportFolder folder(root, {QStringLiteral("News_large_front_p.bmp")});
+    folder.save(0, cornerKept);
+    QVERIFY(QFileInfo(dir.filePath(QString::fromLatin1(kStateFileName))).isFile());
+
+    ExportSprite news = newsSprite();
+    for (ExportFrame& frame : news.frames)
+        frame.channels.front().bitmap = recolouredAtZoom(frame.zoom);
+    QVERIFY(!writeExport(root, QStringLiteral("MyTV"), {news}).isEmpty());
+    const QByteArray second = readAll(large);
+
+    QCOMPARE(folder.exportedSprite(folder.files(0).front()).convertToFormat(QImage::Format_RGB32),
+             recolouredAtZoom(0).convertToFormat(QImage::Format_RGB32));
+    const auto asExported = [](const ExportedFile&, const QImage& exported) { return exported; };
+    const QString report = folder.save(0, asExported);
+    QCOMPARE(readAll(kept), second);
+    QCOMPARE(readAll(earlier), first);
+    QVERIFY2(report.contains(QDir::toNativeSeparators(QStringLiteral("News/News_large_front_p.earlier-1.bmp"))),
+             qPrintable(report));
+    QCOMPARE(LoadPicture(large).convertToFormat(QImage::Format_RGB32),
+             recolouredAtZoom(0).convertToFormat(QImage::Format_RGB32));
+    for (int zoom = 1; zoom < 3; ++zoom) {
+        const QString name = QStringLiteral("News/News_%1_front_p.bmp").arg(zoomWord(zoom));
+        QCOMPARE(LoadPicture(dir.filePath(name)).convertToFormat(QImage::Format_RGB32),
+                 recolouredAtZoom(zoom).convertToFormat(QImage::Format_RGB32));
+    }
+
+    // What Tellura! wrote is its own: the next save paints on the new original again, and sets nothing more aside.
+    folder.save(0, cornerKept);
+    QCOMPARE(LoadPicture(large).pixel(0, 0), recolouredAtZoom(0).pixel(0, 0));
+    QCOMPARE(readAll(kept), second);
+    const QString secondEarlier =
+        dir.filePath(QStringLiteral("tellura-originals/News/News_large_front_p.earlier-2.bmp"));
+    QVERIFY(!QFileInfo::exists(secondEarlier));
+
+    // Exported again unchanged, the file is its original once more: nothing new to keep.
+    QVERIFY(!writeExport(root, QStringLiteral("MyTV"), {news}).isEmpty());
+    QCOMPARE(readAll(large), second);
+    folder.save(0, cornerKept);
+    QCOMPARE(readAll(kept), second);
+    QVERIFY(!QFileInfo::exists(secondEarlier));
+}
+
+// A folder an earlier Tellura! saved into has kept originals but no note of what was written. A file that differs from
+// its kept original is taken for one Tellura! wrote, and painted on the kept original as before; but in case it is
+// the maker's newer work it is kept too before it is replaced.
+void TestExportFolder::unrecordedChangeIsKeptBeforeItIsReplaced() {
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    QVERIFY(!writeExport(root, QStringLiteral("MyTV"), {newsSprite()}).isEmpty());
+    const QString large = dir.filePath(QStringLiteral("News/News_large_front_p.bmp"));
+    const QByteArray original = readAll(large);
+    writeFile(originalCopyPath(root, large), original);
+    const QByteArray changed = rle8Bitmap(recolouredAtZoom(0));
+    writeFile(large, changed);
+
+    ExportFolder folder(root, {QStringLiteral("News_large_front_p.bmp")});
+    QCOMPARE(folder.exportedSprite(folder.files(0).front()).convertToFormat(QImage::Format_RGB32),
+             ownSprite().convertToFormat(QImage::Format_RGB32));
+    const QString report = folder.save(0, [](const ExportedFile&, const QImage& exported) { return exported; });
+    QCOMPARE(readAll(originalCopyPath(root, large)), original);
+    QCOMPARE(readAll(dir.filePath(QStringLiteral("tellura-originals/News/News_large_front_p.earlier-1.bmp"))), changed);
+    QVERIFY2(report.contains(QStringLiteral("earlier-1")), qPrintable(report));
+    QCOMPARE(LoadPicture(large).convertToFormat(QImage::Format_RGB32),
+             ownSprite().convertToFormat(QImage::Format_RGB32));
 }
 
 QTEST_GUILESS_MAIN(TestExportFolder)

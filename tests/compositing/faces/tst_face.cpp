@@ -414,6 +414,11 @@ void TestFace::textForm_data() {
     QTest::newRow("not a number") << "nan,0,10,0,0,10" << none << "not a finite number";
     QTest::newRow("infinite") << "0,0,inf,0,0,10" << none << "not a finite number";
     QTest::newRow("overflowing") << "0,0,1e999,0,0,10" << none << "“1e999”";
+    // A corner may reach past the largest frame by its size, no farther: the window's number fields stop there.
+    QTest::newRow("corners at the farthest")
+        << "-4096,-4096,8192,-4096,-4096,8192" << face(-4096, -4096, 8192, -4096, -4096, 8192) << QString();
+    QTest::newRow("a corner too far right") << "0,0,8192.5,0,0,10" << none << "“8192.5”, which lies too far";
+    QTest::newRow("a corner too far up") << "0,-1e300,10,0,0,10" << none << "from -4096 to 8192";
     QTest::newRow("corners on one line") << "0,0,10,5,20,10" << none << "no area";
     QTest::newRow("two corners the same") << "5,5,5,5,0,10" << none << "no area";
     QTest::newRow("wholly outside") << "136,0,150,0,136,20" << none << "wholly outside the 136 × 384 sprite";

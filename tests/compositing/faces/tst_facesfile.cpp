@@ -3,6 +3,7 @@
 
 #include "FacesFile.h"
 #include "PictureFiles.h"
+#include "TestExports.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,6 +58,8 @@ private slots:
     void damagedFileIsSetAsideUnderANewName_data();
     void damagedFileIsSetAsideUnderANewName();
     void fileThatCannotBeSetAsideIsNeverWrittenOver();
+    void linksAreNeverFollowed_data();
+    void linksAreNeverFollowed();
 
 private:
     QString facesPath() const { return m_dir->filePath(QString::fromLatin1(kFacesFileName)); }
@@ -157,6 +160,9 @@ void TestFacesFile::entryThatCannotBeUsedIsPassedOverAndKept_data() {
     row("focus one number", "focus", QJsonArray{0.5}, "two numbers");
     row("zoom below 1", "zoom", 0.5, "zoom");
     row("zoom as text", "zoom", QStringLiteral("2"), "zoom");
+    // The same bounds as the composer's command line.
+    row("zoom far beyond the closest", "zoom", 1e308, "at most 64");
+    row("a corner far out", "face", QStringLiteral("0,0,1e9,0,0,10"), "lies too far");
 }
 
 void TestFacesFile::entryThatCannotBeUsedIsPassedOverAndKept() {
@@ -240,6 +246,57 @@ void TestFacesFile::fileThatCannotBeSetAsideIsNeverWrittenOver() {
     }
     QVERIFY(QFileInfo(facesPath()).isDir());
     QCOMPARE(readAll(facesPath() + QStringLiteral("/inside.txt")), QByteArray("mine"));
+}
+
+void TestFacesFile::linksAreNeverFollowed_data() {
+    QTest::addColumn<QStringList>("layout"); // in the export folder, as makeEntries takes it
+    QTest::addColumn<QByteArray>("faces");   // the faces file's bytes, written when not empty
+    QTest::addColumn<QString>("setAside");   // where a damaged file goes; empty when the faces file is refused
+#ifdef Q_OS_UNIX
+    QTest::newRow("the faces file a link to nothing")
+        << QStringList{"tellura-faces.json -> ../outside/planted.json"} << QByteArray() << QString();
+    QTest::newRow("the faces file a link to a faces file")
+        << QStringList{"tellura-faces.json -> ../outside/existing.json"} << QByteArray() << QString();
+    QTest::newRow("a link to nothing where a damaged file goes")
+        << QStringList{"tellura-faces.damaged-1.json -> ../outside/planted.json"} << QByteArray("{ not JSON")
+        << "tellura-faces.damaged-2.json";
+#else
+    QSKIP("links are made on Unix only");
+#endif
+}
+
+// An export folder from someone else may hold a link where the faces file, or its damaged copy, goes: written
+// through it, the file would land wherever it points.
+void TestFacesFile::linksAreNeverFollowed() {
+    QFETCH(QStringList, layout);
+    QFETCH(QByteArray, faces);
+    QFETCH(QString, setAside);
+    const QString root = m_dir->filePath(QStringLiteral("export"));
+    const QString outside = m_dir->filePath(QStringLiteral("outside"));
+    QVERIFY(tellura::testing::writeTestFile(outside + QStringLiteral("/existing.json"), fileWith({paintingEntry()})));
+    QVERIFY(QDir().mkpath(root));
+    QVERIFY(tellura::testing::makeEntries(root, layout));
+    const QString path = QDir(root).filePath(QString::fromLatin1(kFacesFileName));
+    if (!faces.isEmpty())
+        QVERIFY(writeFile(path, faces));
+
+    FacesFile file = FacesFile::read(root);
+    QCOMPARE(file.problems().size(), 1);
+    QVERIFY(!file.find(kPainting));
+    file.set(kPainting, kWall);
+    if (setAside.isEmpty()) {
+        QVERIFY2(file.problems().first().contains(QStringLiteral("link")), qPrintable(file.problems().first()));
+        QVERIFY_THROWS_EXCEPTION(PictureError, file.write());
+        QVERIFY(QFileInfo(path).isSymLink());
+    } else {
+        QCOMPARE(file.setAsidePath(), QDir(root).filePath(setAside));
+        QCOMPARE(readAll(file.setAsidePath()), faces);
+        file.write();
+        QCOMPARE(FacesFile::read(root).find(kPainting), std::optional<KeptFace>(kWall));
+    }
+    QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"existing.json"});
+    QCOMPARE(readAll(outside + QStringLiteral("/existing.json")), fileWith({paintingEntry()}));
 }
 
 QTEST_GUILESS_MAIN(TestFacesFile)

@@ -213,6 +213,11 @@ void TestFraming::problems_data() {
                                   << "The zoom must be a finite number of at least 1, not 0.5.";
     QTest::newRow("zoom infinite") << fill({0.5, 0.5}, kInfinity) << "The zoom";
     QTest::newRow("zoom not a number") << fill({0.5, 0.5}, kNaN) << "The zoom";
+    QTest::newRow("the closest zoom") << fill({0.5, 0.5}, kMaxFramingZoom) << QString();
+    // Said with the digits that tell it from the limit.
+    QTest::newRow("zoom just beyond the closest")
+        << fill({0.5, 0.5}, 64.0000001) << "The zoom must be at most 64, not 64.0000001.";
+    QTest::newRow("zoom far beyond") << fill({0.5, 0.5}, 1e308) << "at most 64, not 1e+308.";
 }
 
 void TestFraming::problems() {
