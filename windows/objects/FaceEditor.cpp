@@ -326,7 +326,7 @@ QString FaceEditor::windowName() {
 }
 
 FaceEditor::FaceEditor(const FileDialogProvider& dialogs)
-    : FormWindow(windowName(), FormSize::Normal) {
+    : FormWindow(windowName()) {
     setWindowTitle(QStringLiteral("Tellura! \u2013 Pictures on Any Object"));
     // Unlike the forms, this window takes the size the maker gives it: the frame zoomed in needs room.
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
