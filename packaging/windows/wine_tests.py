@@ -16,14 +16,16 @@ same tree on Linux, whose tellura-compose writes the reference sprites. The step
              the font test runs with the Windows platform, whose theme has fonts of its own for message boxes, tool tips
              and menus, and so do the tests of the seven screen editors and of the window that puts a picture on any
              object; at 150 % (144 dots per inch) the preview test runs there too, and the program's preview window of
-             the Expensive television holds the picture and its whole caption;
+             the Expensive television holds the picture and its whole caption; at 150 % on a screen of 1366 x 768, the
+             Expensive Superstar editor is drawn smaller and lies wholly on the screen, and the window for any object
+             fits it, opens an export folder and a picture through its dialogs and saves every zoom;
   installer  the installer installs silently, per user into a folder with spaces and non-ASCII letters and for all
              users into Program Files; the installed composer reads and writes in such folders; the uninstaller
              removes everything the installer put there and nothing else; run page by page in a private X server,
              the installer shows our picture beside its finish page.
 
---screenshot-dir DIR writes pictures of the preview at 144 dots per inch and of the installer's folder and finish
-pages into DIR.
+--screenshot-dir DIR writes pictures of the preview at 144 dots per inch, of the Expensive Superstar editor and of
+the window for any object at 150 % on a screen of 1366 x 768, and of the installer's folder and finish pages into DIR.
 
 Prints one line per check and exits non-zero when any fails.
 """
@@ -392,7 +394,11 @@ LET_ME_BEGIN = (5160, 1800, 3975, 375)  # Form1
 GO = (7560, 480, 1575, 255)  # TS_Form2: "Tellura!", the Expensive television selected
 TS_FORM3_CHANGE_SCREEN = (6960, 720, 2175, 375)
 TS_FORM3_PREVIEW = (4470, 270, 780, 240)
+HAS_SUPERSTAR = (5160, 1440, 2775, 255)  # Form1: "Yes, I have Superstar"
+ANY_OTHER_OBJECT = (6960, 5925, 2175, 375)  # both choosers
 NORMAL_WINDOW = (749, 472)
+LARGE_WINDOW = (814, 563)
+SMALL_SCREEN = (1366, 768)
 
 
 def set_dpi(wine, dpi):
@@ -438,6 +444,13 @@ class WineProgram:
         x = left / 15 + (8 if at_left_end else width / 15 / 2)
         y = top / 15 + height / 15 / 2
         self.session.click_at(window, round(x * scale), round(y * scale))
+
+    def windows_now(self):
+        """The ids of the visible windows, or None when one vanished while they were being listed."""
+        try:
+            return set(self.windows(""))
+        except self.error:
+            return None
 
     def screenshot(self, window, path):
         """Writes the window as a picture, in the format its name ends with, at 8 bits a colour."""
@@ -557,6 +570,167 @@ def preview_test(wine, session, stage, picture_size, scale, screenshot_dir, scra
         program.stop()
 
 
+def write_indexed_bitmap(path, width, height, palette, index_at):
+    """An uncompressed 8-bit bitmap, bottom-up, of `palette`'s (r, g, b) colours; index_at(x, y) gives each pixel."""
+    stride = (width + 3) // 4 * 4
+    rows = [bytes(index_at(x, y) for x in range(width)) + bytes(stride - width) for y in range(height - 1, -1, -1)]
+    colours = b"".join(bytes((b, g, r, 0)) for r, g, b in palette) + bytes(4 * (256 - len(palette)))
+    offset = 14 + 40 + len(colours)
+    with open(path, "wb") as file:
+        file.write(b"BM" + struct.pack("<IHHI", offset + stride * height, 0, 0, offset))
+        file.write(struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 0, stride * height, 2835, 2835, 256, 0))
+        file.write(colours + b"".join(rows))
+
+
+def painting_export(folder):
+    """A painting on a wall that runs up to the right, exported as the object tool does with "All Zooms": the
+    description Painting.xml and the three frames of its front view, 8-bit, on the see-through yellow (palette entry
+    0): a wooden frame around a pale canvas, where the window for any object puts its first face. Returns the frames'
+    paths, the large first."""
+    palette = [(255, 255, 0), (92, 54, 24), (150, 96, 44), (236, 230, 214)]
+    # The canvas, the frame and the frame's edge, each a side of the wall: left, top, width, height in the large frame.
+    sides = [(3, (34, 175, 68, 68)), (2, (26, 171, 84, 84)), (1, (22, 171, 88, 88))]
+
+    def large(x, y):
+        for index, (left, top, width, height) in sides:
+            top_here = top - (x - left) / 2
+            if left <= x < left + width and top_here <= y < top_here + height:
+                return index
+        return 0
+    paths, frames = [], []
+    for zoom, word in enumerate(("large", "medium", "small")):
+        width, height = 136 >> zoom, 384 >> zoom
+        name = f"painting\\Painting_{word}_front_p.bmp"
+        path = os.path.join(folder, *name.split("\\"))
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        write_indexed_bitmap(path, width, height, palette,
+                             lambda x, y, step=1 << zoom: large((x + 0.5) * step, (y + 0.5) * step))
+        paths.append(path)
+        frames.append(f'      <spriteframe index="{zoom}" zoom="{zoom}" rot="0" x="0" y="0" width="{width}" '
+                      f'height="{height}" paletteid="128" transparentpixel="0">\n'
+                      f'        <spritechannel type="p" filename="{name}"/>\n'
+                      f'      </spriteframe>\n')
+    options = " ".join(f'{option}="1"' for option in (
+        "exportobjectdefinitions", "exportslots", "exportdrawgroups", "exportbitmaps", "exportsprites",
+        "justchangecolors", "exportallzooms", "exportp", "compressbitmaps", "createsubdirectories"))
+    with open(os.path.join(folder, "Painting.xml"), "w", encoding="utf-8", newline="\r\n") as file:
+        file.write('<?xml version="1.0" encoding="UTF-8"?>\n'
+                   '<!-- This XML file was generated by The Sims Transmogrifier. -->\n'
+                   f'<objectsexportedfromthesims objectfilename="Painting.iff" {options}>\n'
+                   '  <objectdefinitions/>\n  <slots/>\n  <drawgroups/>\n  <sprites>\n'
+                   '    <sprite name="painting" id="128" type="1" multitile="0" defaultpaletteid="0" framecount="3" '
+                   'iscustomwallstyle="0">\n' + "".join(frames) + '    </sprite>\n  </sprites>\n'
+                   '</objectsexportedfromthesims>\n')
+    return paths
+
+
+def fits_on_screen(geometry, screen):
+    x, y, width, height = geometry
+    return x >= 0 and y >= 0 and x + width <= screen[0] and y + height <= screen[1]
+
+
+def large_editor_test(wine, session, stage, scale, screenshot_dir, scratch):
+    """Opens the Expensive Superstar editor, the larger of the two sizes of window, as a user does."""
+    what = f"gui at {round(scale * 100)} % on {SMALL_SCREEN[0]} x {SMALL_SCREEN[1]}: the Expensive Superstar editor " \
+           f"is drawn smaller and lies wholly on the screen"
+    program = WineProgram(wine, session, [os.path.join(stage, "tellura.exe")], scratch)
+    try:
+        form1 = program.wait_for_window("^Tellura!$", "the main window", min_size=(300, 200))
+        # Each window is drawn at a scale of its own where it does not fit: its width tells it.
+        drawn = session.geometry(form1)[2] / NORMAL_WINDOW[0]
+        program.click(form1, HAS_SUPERSTAR, drawn, at_left_end=True)
+        program.click(form1, LET_ME_BEGIN, drawn)
+        chooser = program.wait_for_window("^Tellura!$", "the Superstar chooser", min_size=(300, 200), known={form1})
+        program.click(chooser, GO, session.geometry(chooser)[2] / NORMAL_WINDOW[0])
+        editor = program.wait_for_window("^Tellura!$", "the Expensive Superstar editor", min_size=(300, 200),
+                                         known={form1, chooser})
+        geometry = session.geometry(editor)
+        smaller = geometry[3] < LARGE_WINDOW[1] * scale
+        check(smaller and fits_on_screen(geometry, SMALL_SCREEN), what,
+              f"{geometry[2]} x {geometry[3]} at {geometry[0]}, {geometry[1]}")
+        if screenshot_dir:
+            path = os.path.join(screenshot_dir, f"windows-SS_Form3-{SMALL_SCREEN[0]}x{SMALL_SCREEN[1]}-"
+                                                f"{round(scale * 100)}.png")
+            program.screenshot(editor, path)
+            subprocess.run(["convert", path, "-strip", path], check=True, timeout=60)
+            print(f"      screenshot: {path}")
+    finally:
+        program.stop()
+
+
+def answer_file_dialog(program, session, opener, key, path, scale):
+    """Presses `key` in `opener` and answers the file dialog it opens with `path`, typed into its name field; `scale`
+    is the screen's."""
+    from xsession import wait_for
+    session.focus(opener)
+    before = wait_for("the windows", program.windows_now, timeout=30)
+    session.key(key)
+    dialog = program.wait_for_window("", f"the dialog that {key} opens", min_size=(300, 200), known=before)
+    time.sleep(1)
+    # Wine's dialog does not always give its name field the keyboard: it is the wide field at its bottom.
+    _, _, width, height = session.geometry(dialog)
+    session.click_at(dialog, int(width * 0.55), height - round(34 * scale))
+    session.type_text(windows_path(path))
+    session.key("Return")
+    wait_for(f"the dialog that {key} opened to close", lambda: dialog not in (program.windows_now() or {dialog}),
+             timeout=60)
+
+
+def face_editor_test(wine, session, stage, scale, screenshot_dir, scratch):
+    """Opens the window for any object, an export folder and a picture through its dialogs, and saves, as a user does
+    with the keyboard."""
+    from xsession import wait_for
+    what = f"gui at {round(scale * 100)} % on {SMALL_SCREEN[0]} x {SMALL_SCREEN[1]}: the window for any object lies " \
+           f"wholly on the screen and saves every zoom of an export"
+    export = os.path.join(scratch, "painting export")
+    frames = painting_export(export)
+    exported = [open(frame, "rb").read() for frame in frames]
+    picture = os.path.join(scratch, "rose.png")
+    shutil.copy(os.path.join(DATA, "rose.png"), picture)
+    program = WineProgram(wine, session, [os.path.join(stage, "tellura.exe")], scratch)
+    try:
+        form1 = program.wait_for_window("^Tellura!$", "the main window", min_size=(300, 200))
+        drawn = session.geometry(form1)[2] / NORMAL_WINDOW[0]
+        program.click(form1, NO_SUPERSTAR, drawn, at_left_end=True)
+        program.click(form1, LET_ME_BEGIN, drawn)
+        chooser = program.wait_for_window("^Tellura!$", "the chooser", min_size=(300, 200), known={form1})
+        program.click(chooser, ANY_OTHER_OBJECT, session.geometry(chooser)[2] / NORMAL_WINDOW[0])
+        editor = program.wait_for_window("Pictures on Any Object$", "the window for any object", min_size=(300, 200))
+        answer_file_dialog(program, session, editor, "alt+f", export, scale)  # "Export Folder…"
+        answer_file_dialog(program, session, editor, "alt+i", picture, scale)  # "Open Image…"
+        session.focus(editor)
+        session.key("alt+v")  # "Save"
+        wait_for("every zoom saved", lambda: all(open(frame, "rb").read() != before
+                                                 for frame, before in zip(frames, exported)), timeout=60)
+        originals = [os.path.join(export, "tellura-originals", os.path.relpath(frame, export)) for frame in frames]
+        kept = all(os.path.isfile(original) and open(original, "rb").read() == before
+                   for original, before in zip(originals, exported))
+        geometry = session.geometry(editor)
+        check(kept and fits_on_screen(geometry, SMALL_SCREEN), what,
+              f"{geometry[2]} x {geometry[3]} at {geometry[0]}, {geometry[1]}; originals kept: {kept}")
+        if screenshot_dir:
+            time.sleep(7)  # the report beside Save is also a tool tip, for six seconds
+            path = os.path.join(screenshot_dir, f"windows-FaceEditor-{SMALL_SCREEN[0]}x{SMALL_SCREEN[1]}-"
+                                                f"{round(scale * 100)}.png")
+            program.screenshot(editor, path)
+            subprocess.run(["convert", path, "-strip", path], check=True, timeout=60)
+            print(f"      screenshot: {path}")
+    finally:
+        program.stop()
+
+
+def small_screen_tests(wine, stage, scale, screenshot_dir, scratch):
+    from xsession import XSession, DriverError
+    with XSession(*SMALL_SCREEN) as session:
+        for test, what in ((large_editor_test, "the Expensive Superstar editor"),
+                           (face_editor_test, "the window for any object")):
+            try:
+                test(wine, session, stage, scale, screenshot_dir, scratch)
+            except DriverError as error:
+                check(False, f"gui at {round(scale * 100)} % on {SMALL_SCREEN[0]} x {SMALL_SCREEN[1]}: {what}",
+                      str(error))
+
+
 def gui_tests(wine, out, stage, linux_build, screenshot, screenshot_dir, scratch):
     from xsession import XSession, DriverError
     test_env = test_environment(out, stage)
@@ -581,6 +755,7 @@ def gui_tests(wine, out, stage, linux_build, screenshot, screenshot_dir, scratch
                 preview_test(wine, session, stage, picture_size, 1.5, screenshot_dir, scratch)
             except DriverError as error:
                 check(False, "gui at 150 %: the preview window holds the picture and its whole caption", str(error))
+            small_screen_tests(wine, stage, 1.5, screenshot_dir, scratch)
         finally:
             subprocess.run(["wineserver", "-k"], env=wine.env, timeout=60)
             set_dpi(wine, 96)

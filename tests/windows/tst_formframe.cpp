@@ -55,6 +55,8 @@ private slots:
 
     void placeWithin_data();
     void placeWithin();
+    void fittingScale_data();
+    void fittingScale();
     void openedWindowLiesOnTheScreen_data();
     void openedWindowLiesOnTheScreen();
     void firstControlHasTheFocus_data();
@@ -245,6 +247,31 @@ void TestFormFrame::placeWithin() {
     QFETCH(QSize, frame);
     QFETCH(QPoint, topLeft);
     QCOMPARE(FormWindow::placeWithin(available, frame), topLeft);
+}
+
+void TestFormFrame::fittingScale_data() {
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<double>("scale");
+
+    const QMargins windows10(8, 31, 8, 8);
+    QTest::newRow("fits with room") << QRect(0, 0, 1366, 728) << QSize(814, 563) << windows10 << 1.0;
+    QTest::newRow("fits exactly") << QRect(0, 0, 830, 602) << QSize(814, 563) << windows10 << 1.0;
+    QTest::newRow("one pixel too tall with its frame")
+        << QRect(0, 0, 830, 601) << QSize(814, 563) << windows10 << 562.0 / 563;
+    // 1366 x 768 at 150 %: 910 x 472 beside the task bar.
+    QTest::newRow("too tall") << QRect(0, 40, 910, 472) << QSize(814, 563) << windows10 << 433.0 / 563;
+    QTest::newRow("too wide") << QRect(0, 0, 700, 1000) << QSize(749, 472) << windows10 << 684.0 / 749;
+    QTest::newRow("no smaller than half") << QRect(0, 0, 320, 240) << QSize(814, 563) << windows10 << 0.5;
+}
+
+void TestFormFrame::fittingScale() {
+    QFETCH(QRect, available);
+    QFETCH(QSize, client);
+    QFETCH(QMargins, frame);
+    QFETCH(double, scale);
+    QCOMPARE(FormWindow::fittingScale(available, client, frame), scale);
 }
 
 void TestFormFrame::openedWindowLiesOnTheScreen_data() {

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRawFont>
+#include <QStyle>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -29,17 +30,17 @@ namespace tellura {
 namespace {
 
 // Controls sit on the light-grey screen of the background picture and share its colour.
-void applyFormStyle(QWidget* widget, FontStyle font) {
+void applyFormStyle(QWidget* widget, FontStyle font, double scale) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, QColor(kLightGrey));
     palette.setColor(QPalette::Button, QColor(kLightGrey));
     palette.setColor(QPalette::WindowText, Qt::black);
     palette.setColor(QPalette::ButtonText, Qt::black);
     widget->setPalette(palette);
-    widget->setFont(formFont(font));
+    widget->setFont(formFont(font, scale));
 }
 
-QWidget* makeLine(QWidget* parent, const ControlSpec& row) {
+QWidget* makeLine(QWidget* parent, const ControlSpec& row, double scale) {
     // A 2-pixel black line centred on the given coordinate, as a line control of that width draws it.
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::NoFrame);
@@ -47,10 +48,12 @@ QWidget* makeLine(QWidget* parent, const ControlSpec& row) {
     QPalette palette = line->palette();
     palette.setColor(QPalette::Window, Qt::black);
     line->setPalette(palette);
-    const int x = twipsToPixels(row.left);
-    const int y = twipsToPixels(row.top);
-    QRect drawn = row.kind == ControlKind::HorizontalLine ? QRect(x, y - 1, twipsToPixels(row.width) + 1, 2)
-                                                          : QRect(x - 1, y, 2, twipsToPixels(row.height) + 1);
+    const int x = twipsToPixels(row.left, scale);
+    const int y = twipsToPixels(row.top, scale);
+    const int width = std::max(1, qRound(2 * scale));
+    QRect drawn = row.kind == ControlKind::HorizontalLine
+                      ? QRect(x, y - width / 2, twipsToPixels(row.width, scale) + 1, width)
+                      : QRect(x - width / 2, y, width, twipsToPixels(row.height, scale) + 1);
     // Some separators run from edge to edge of the window; on the pictured set they end where its screen ends,
     // rather than cutting across the dark frame around it.
     if (const auto* form = qobject_cast<const FormWindow*>(parent))
@@ -148,7 +151,7 @@ void fitAlike(const std::vector<QWidget*>& column) {
     }
 }
 
-QWidget* makeControl(QWidget* parent, const ControlSpec& row) {
+QWidget* makeControl(QWidget* parent, const ControlSpec& row, double scale) {
     switch (row.kind) {
     case ControlKind::Label: {
         auto* label = new QLabel(toQString(row.caption), parent);
@@ -170,18 +173,22 @@ QWidget* makeControl(QWidget* parent, const ControlSpec& row) {
         auto* frame = new QGroupBox(toQString(row.caption), parent);
         frame->setAutoFillBackground(true);
         frame->setStyleSheet(
-            QStringLiteral("QGroupBox { border: 2px groove rgb(160, 160, 160); margin-top: 6px; }"
-                           "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0px 1px; "
+            QStringLiteral("QGroupBox { border: 2px groove rgb(160, 160, 160); margin-top: %2px; }"
+                           "QGroupBox::title { subcontrol-origin: margin; left: %2px; padding: 0px 1px; "
                            "background-color: %1; }")
-                .arg(QColor(kLightGrey).name()));
+                .arg(QColor(kLightGrey).name())
+                .arg(qRound(6 * scale)));
         return frame;
     }
     case ControlKind::PictureBox:
-    case ControlKind::PictureImage:
-        return new PictureBox(row.kind == ControlKind::PictureBox, parent);
+    case ControlKind::PictureImage: {
+        auto* box = new PictureBox(row.kind == ControlKind::PictureBox, parent);
+        box->setScale(scale);
+        return box;
+    }
     case ControlKind::HorizontalLine:
     case ControlKind::VerticalLine:
-        return makeLine(parent, row);
+        return makeLine(parent, row, scale);
     case ControlKind::TextBox: {
         auto* box = new QPlainTextEdit(parent);
         box->setReadOnly(true);
@@ -249,13 +256,15 @@ std::string_view keepCaption(const QString& text) {
     return *kept.insert(text.toStdString()).first;
 }
 
-QFont formFont(FontStyle style) {
+QFont formFont(FontStyle style, double scale) {
+    // Whole pixels: the captions that then need it are condensed to fit (narrowedToFit).
+    const auto pixels = [scale](int designed) { return std::max(1, qRound(designed * scale)); };
     QFont font;
     if (style == FontStyle::Title) {
         setFamilies(font,
                     {QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"), QStringLiteral("DejaVu Sans")});
         font.setStyleHint(QFont::SansSerif);
-        font.setPixelSize(52); // 39 point at 96 dots per inch
+        font.setPixelSize(pixels(52)); // 39 point at 96 dots per inch
         font.setBold(true);
         return font;
     }
@@ -271,7 +280,7 @@ QFont formFont(FontStyle style) {
                        QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
 #endif
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11); // 8.25 point at 96 dots per inch
+    font.setPixelSize(pixels(11)); // 8.25 point at 96 dots per inch
     font.setBold(style == FontStyle::DialogBold);
     return font;
 }
@@ -321,6 +330,9 @@ bool OptionButton::hitButton(const QPoint& position) const {
 }
 
 void buildForm(QWidget* window, std::span<const ControlSpec> table) {
+    auto* form = qobject_cast<FormWindow*>(window);
+    const double scale = form ? form->scale() : 1;
+    QStyle* style = form ? form->controlStyle() : nullptr;
     QButtonGroup* options = nullptr;
     std::vector<std::pair<QWidget*, ControlSpec>> captions;
     std::map<std::string_view, std::vector<QWidget*>> columns;
@@ -330,15 +342,22 @@ void buildForm(QWidget* window, std::span<const ControlSpec> table) {
             parent = window->findChild<QWidget*>(toQString(row.parent));
             Q_ASSERT_X(parent, "buildForm", "a control names a frame that is not built before it");
         }
-        QWidget* control = makeControl(parent, row);
+        QWidget* control = makeControl(parent, row, scale);
         // A frame paints the grey under the labels in it; an opaque label would cut the frame's border it touches.
         if (parent != window && row.kind == ControlKind::Label)
             control->setAutoFillBackground(false);
         if (!row.name.empty())
             control->setObjectName(toQString(row.name));
+        if (style) {
+            // A style applies to the widget it is set on alone: the scroll bars of a text box take it too.
+            control->setStyle(style);
+            const auto parts = control->findChildren<QWidget*>();
+            for (QWidget* part : parts)
+                part->setStyle(style);
+        }
         if (row.kind != ControlKind::HorizontalLine && row.kind != ControlKind::VerticalLine) {
-            applyFormStyle(control, row.font);
-            control->setGeometry(twipsRect(row.left, row.top, row.width, row.height));
+            applyFormStyle(control, row.font, scale);
+            control->setGeometry(twipsRect(row.left, row.top, row.width, row.height, scale));
             captions.emplace_back(control, row);
         }
         if (!row.fitGroup.empty())
@@ -360,7 +379,7 @@ void buildForm(QWidget* window, std::span<const ControlSpec> table) {
         for (const auto& [group, column] : columns)
             fitAlike(column);
     };
-    if (auto* form = qobject_cast<FormWindow*>(window))
+    if (form)
         form->whenShown(std::move(fitCaptions));
     else
         fitCaptions();

@@ -15,11 +15,14 @@ namespace tellura {
 /// 15 twips make one pixel at the usual 96 dots per inch. Every window position and size is given in twips and
 /// converted here, in one place.
 inline constexpr int kTwipsPerPixel = 15;
-constexpr int twipsToPixels(int twips) {
-    return twips / kTwipsPerPixel;
+/// On a window drawn at `scale` (FormWindow::scale), rounded down to whole pixels: two controls that meet at scale 1
+/// never overlap when drawn smaller. At scale 1, exactly twips / 15.
+constexpr int twipsToPixels(int twips, double scale = 1) {
+    return static_cast<int>(twips * scale / kTwipsPerPixel);
 }
-constexpr QRect twipsRect(int left, int top, int width, int height) {
-    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
+constexpr QRect twipsRect(int left, int top, int width, int height, double scale = 1) {
+    return QRect(twipsToPixels(left, scale), twipsToPixels(top, scale), twipsToPixels(width, scale),
+                 twipsToPixels(height, scale));
 }
 
 enum class ControlKind {
@@ -75,6 +78,8 @@ std::string_view keepCaption(const QString& text);
 /// Creates the widgets of `table` as children of `window`, in table order, with their object names, captions,
 /// geometry, fonts and the common light-grey style. All option buttons go into one exclusive group owned by `window`.
 /// Captions that would not fit their boxes are narrowed when a FormWindow is first shown (at once for other widgets).
+/// On a FormWindow drawn smaller than designed (FormWindow::scale), everything is drawn at its scale: the geometry, the
+/// fonts, the pictures in picture boxes, and the option circles, scroll bars and margins of the style.
 void buildForm(QWidget* window, std::span<const ControlSpec> table);
 
 /// The control built from the row named `name` of the window's layout table. Windows name the rows they wire with
@@ -86,8 +91,8 @@ Control* formControl(const QWidget* window, std::string_view name) {
     return control;
 }
 
-/// The fonts of the common window style.
-QFont formFont(FontStyle style);
+/// The fonts of the common window style, for a window drawn at `scale` (FormWindow::scale).
+QFont formFont(FontStyle style, double scale = 1);
 
 /// The default font of every text that is not a form control (message boxes, the preview's caption, tool tips, menus
 /// and the file dialogs): `base`, the platform's default, in a sans-serif that the system has, of the same kind as the

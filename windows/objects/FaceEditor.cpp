@@ -116,11 +116,12 @@ QString FaceEditor::windowName() {
 }
 
 FaceEditor::FaceEditor(const FileDialogProvider& dialogs)
-    : FormWindow(windowName(), FormSize::Normal) {
+    : FormWindow(windowName()) {
     setWindowTitle(QStringLiteral("Tellura! \u2013 Pictures on Any Object"));
     // Unlike the forms, this window takes the size the maker gives it: the frame zoomed in needs room.
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    setMinimumSize(QSize(560, 400));
+    // Small enough for a 1366 × 768 screen at 200 %: 683 × 344 beside the task bar.
+    setMinimumSize(QSize(480, 280));
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setFont(formFont(FontStyle::Dialog));
     buildWindow();
@@ -149,7 +150,10 @@ FaceEditor::~FaceEditor() {
 }
 
 void FaceEditor::buildWindow() {
-    auto* root = new QHBoxLayout(this);
+    // The frame and the column of controls side by side, and under them the row that saves.
+    auto* root = new QVBoxLayout(this);
+    auto* sideBySide = new QHBoxLayout;
+    root->addLayout(sideBySide, 1);
 
     // The frame, zoomed, in a scroll area.
     auto* left = new QVBoxLayout;
@@ -182,7 +186,7 @@ void FaceEditor::buildWindow() {
     m_canvasArea->setPalette(floor);
     m_canvasArea->setBackgroundRole(QPalette::Window);
     left->addWidget(m_canvasArea, 1);
-    root->addLayout(left, 1);
+    sideBySide->addLayout(left, 1);
 
     // Everything else in a column beside it, which scrolls on a small screen.
     auto* panel = new QWidget(this);
@@ -324,21 +328,6 @@ void FaceEditor::buildWindow() {
     }
     column->addWidget(faceGroup);
 
-    auto* saveRow = new QHBoxLayout;
-    m_previewButton = new QPushButton(QStringLiteral("&Preview\u2026"), panel);
-    m_previewButton->setObjectName(QStringLiteral("Preview"));
-    m_previewButton->setToolTip(QStringLiteral("The frames as the game will draw them, in the three zooms."));
-    m_saveButton = new QPushButton(QStringLiteral("Sa&ve"), panel);
-    m_saveButton->setObjectName(QStringLiteral("Save"));
-    saveRow->addWidget(m_previewButton);
-    saveRow->addWidget(m_saveButton);
-    column->addLayout(saveRow);
-    m_status = new QLabel(panel);
-    m_status->setObjectName(QStringLiteral("Status"));
-    m_status->setTextFormat(Qt::PlainText);
-    m_status->setWordWrap(true);
-    m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    column->addWidget(m_status);
     column->addStretch(1);
 
     auto* panelArea = new QScrollArea(this);
@@ -349,7 +338,30 @@ void FaceEditor::buildWindow() {
     panelArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // As wide as the controls ask, with room for its scroll bar; the frame takes the rest of the window.
     panelArea->setFixedWidth(panel->sizeHint().width() + panelArea->verticalScrollBar()->sizeHint().width());
-    root->addWidget(panelArea);
+    sideBySide->addWidget(panelArea);
+
+    // Preview, Save and the line that says what was saved stay in sight however small the window: they never scroll.
+    auto* saveRow = new QHBoxLayout;
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("Status"));
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setWordWrap(true);
+    m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Room for three lines, which a report of every zoom saved takes at the narrowest; the window does not jump when
+    // one is said.
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_status->setFixedHeight(3 * m_status->fontMetrics().lineSpacing());
+    m_previewButton = new QPushButton(QStringLiteral("&Preview\u2026"), this);
+    m_previewButton->setObjectName(QStringLiteral("Preview"));
+    m_previewButton->setToolTip(QStringLiteral("The frames as the game will draw them, in the three zooms."));
+    m_saveButton = new QPushButton(QStringLiteral("Sa&ve"), this);
+    m_saveButton->setObjectName(QStringLiteral("Save"));
+    for (QPushButton* button : {m_previewButton, m_saveButton})
+        button->setMinimumWidth(std::max(button->sizeHint().width(), 110));
+    saveRow->addWidget(m_status, 1);
+    saveRow->addWidget(m_previewButton, 0, Qt::AlignTop);
+    saveRow->addWidget(m_saveButton, 0, Qt::AlignTop);
+    root->addLayout(saveRow);
 
     connect(folderButton, &QPushButton::clicked, this, &FaceEditor::chooseExportFolder);
     connect(spriteButton, &QPushButton::clicked, this, &FaceEditor::chooseSprite);

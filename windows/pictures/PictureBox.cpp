@@ -32,13 +32,23 @@ void PictureBox::setBackgroundColour(const QColor& colour) {
     update();
 }
 
+void PictureBox::setScale(double scale) {
+    m_scale = scale;
+    update();
+}
+
 void PictureBox::paintEvent(QPaintEvent* event) {
     {
         QPainter painter(this);
         const QRect inside = contentsRect();
         painter.fillRect(inside, m_background);
         painter.setClipRect(inside);
-        painter.drawImage(inside.topLeft(), m_image);
+        if (m_scale == 1) {
+            painter.drawImage(inside.topLeft(), m_image);
+        } else {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRectF(inside.topLeft(), QSizeF(m_image.size()) * m_scale), m_image);
+        }
         if (hasFocus()) {
             QStyleOptionFocusRect focus;
             focus.initFrom(this);
@@ -91,7 +101,7 @@ void PictureBox::mousePressEvent(QMouseEvent* event) {
 
 void PictureBox::mouseMoveEvent(QMouseEvent* event) {
     if (m_pannable && m_dragFrom) {
-        const QPointF distance = event->position() - *m_dragFrom;
+        const QPointF distance = (event->position() - *m_dragFrom) / m_scale;
         m_dragFrom = event->position();
         if (!distance.isNull())
             emit panned(distance);
